@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "estimation/measurement.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace talumo {
+
+// A method's verdict, with the one-letter code the batch tool writes.
+enum class Verdict : char { Female = 'F', Male = 'M', Undetermined = 'I' };
+
+// One result sentence (UTF-8), held by value so that an estimate never allocates.
+class Sentence {
+public:
+    static constexpr std::size_t kCapacity = 96;
+
+    Sentence() = default;
+    Sentence(std::string_view first, std::string_view number, std::string_view rest) noexcept;
+    explicit Sentence(std::string_view whole) noexcept : Sentence(whole, {}, {}) {}
+
+    std::string_view view() const { return {buffer_.data(), size_}; }
+    bool empty() const { return size_ == 0; }
+    bool operator==(std::string_view other) const { return view() == other; }
+
+private:
+    std::array<char, kCapacity> buffer_{};
+    std::size_t size_ = 0;
+};
+
+// The result lines, numbered as the labels of the results window that show them.
+enum ResultLine : int {
+    kLineFemalePercent = 1,
+    kLineMalePercent = 2, // absent when P is exactly one half
+    kLineDiscriminant = 3,
+    kLineFirstLimit = 4, // lines 4 to 7: the limits of measurements 1 to 4
+    kLastLine = 7,
+};
+
+struct EstimationResult {
+    MeasurementSet measurements;
+    double logit = 0.0;          // L
+    double probability = 0.0;    // P, probability that the skull is female
+    double probability4 = 0.0;   // T: P cut to four decimals, at least 0.0001
+    double femalePercent = 0.0;  // PF = 100 T
+    double malePercent = 0.0;    // PM = 100 - PF
+    double femaleScore = 0.0;    // Fem
+    double maleScore = 0.0;      // Masc
+    Verdict logistic = Verdict::Undetermined;
+    Verdict discriminant = Verdict::Male;
+    std::array<Verdict, kMeasurementCount + 1> limits{}; // element 0 is unused
+    std::array<Sentence, kLastLine + 1> lines{};         // element 0 is unused
+
+    bool hasMalePercentLine() const { return !lines[kLineMalePercent].empty(); }
+};
+
+// One skull, three methods: the logistic regression, the discriminant pair and the confidence
+// limits. The percentages in lines 1 and 2 carry `decimalMark`. Every measurement must satisfy
+// isComputable(); entries typed in the windows always do. All results are then finite: a logit
+// whose exponential leaves the double range takes P at its limit (1 or 0).
+EstimationResult estimate(const MeasurementSet& m, char decimalMark = '.') noexcept;
+
+// The exact sentences, for callers that list or check them.
+namespace sentences {
+inline constexpr std::string_view kPercentPrefix = "Há uma probabilidade de ";
+inline constexpr std::string_view kFemalePercentSuffix = "% de que seja um crânio do sexo FEMININO";
+inline constexpr std::string_view kMalePercentSuffix = "% de que seja um crânio do sexo MASCULINO";
+inline constexpr std::string_view kUndetermined = "Sexo indefinido";
+inline constexpr std::string_view kDiscriminantFemale =
+    "Há uma probabilidade de se tratar de um crânio do sexo FEMININO";
+inline constexpr std::string_view kDiscriminantMale =
+    "Há uma probabilidade de se tratar de um crânio do sexo MASCULINO";
+inline constexpr std::array<std::string_view, kMeasurementCount + 1> kLimitFemale{
+    "", "PalMD-PalME pertence a um crânio do sexo FEMININO",
+    "Fi-Enp pertence à um crânio do sexo FEMININO", "SfzD-SfzE pertence à um crânio do sexo FEMININO",
+    "B-L pertence à um crânio do sexo FEMININO"};
+inline constexpr std::array<std::string_view, kMeasurementCount + 1> kLimitMale{
+    "", "PalMD-PalME pertence a um crânio do sexo MASCULINO",
+    "Fi-Enp pertence à um crânio do sexo MASCULINO",
+    "SfzD-SfzE pertence à um crânio do sexo MASCULINO",
+    "B-L pertence à um crânio do sexo MASCULINO"};
+} // namespace sentences
+
+} // namespace talumo

@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace talumo {
+
+// A formatted number held by value, so that formatting never allocates.
+class NumberText {
+public:
+    static constexpr std::size_t kCapacity = 32;
+
+    std::string_view view() const { return {buffer_.data(), size_}; }
+    bool operator==(std::string_view other) const { return view() == other; }
+
+private:
+    friend NumberText formatPattern(double, std::string_view, char) noexcept;
+    friend NumberText formatGeneral(double, char) noexcept;
+    std::array<char, kCapacity> buffer_{};
+    std::size_t size_ = 0;
+};
+
+// Formats by a digit pattern such as "0.00", "00.00" or "0.0000": the zeros before the point
+// are the least number of whole digits, those after it the number of decimals; the value is
+// rounded to that many decimals. No thousands separator. `decimalMark` replaces the point.
+NumberText formatPattern(double value, std::string_view pattern, char decimalMark) noexcept;
+
+// The general form: up to 15 significant digits, no trailing zeros and no trailing decimal mark
+// (as printf's %.15g), negative zero shown as 0.
+NumberText formatGeneral(double value, char decimalMark) noexcept;
+
+} // namespace talumo
