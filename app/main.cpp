@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/operations.h"
+#include "app/registry.h"
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
+
+    DesktopOperations operations;
+    WindowRegistry windows(operations);
+    windows.start();
+    return QApplication::exec();
+}

@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/registry.h"
+
+#include "app/operations.h"
+#include "windows/frm_ajuda.h"
+#include "windows/frm_entrada.h"
+#include "windows/frm_resultados.h"
+#include "windows/frm_talumo.h"
+
+#include <QWidget>
+
+namespace {
+
+std::size_t slot(WindowId id) { return static_cast<std::size_t>(id); }
+
+} // namespace
+
+WindowRegistry::WindowRegistry(Operations& operations, QObject* parent)
+    : QObject(parent), operations_(operations)
+{
+}
+
+WindowRegistry::~WindowRegistry()
+{
+    for (FormWindow*& w : windows_) {
+        if (w) {
+            w->disconnect(this);
+            delete w;
+            w = nullptr;
+        }
+    }
+}
+
+void WindowRegistry::start()
+{
+    show(WindowId::Entrada);
+}
+
+FormWindow* WindowRegistry::create(WindowId id)
+{
+    FormWindow* w = nullptr;
+    switch (id) {
+    case WindowId::Entrada:
+        w = new frmEntrada(*this);
+        break;
+    case WindowId::Talumo:
+        w = new frmTalumo(*this);
+        break;
+    case WindowId::Resultados:
+        w = new frmResultados(*this);
+        break;
+    case WindowId::Ajuda:
+        w = new frmAjuda(*this);
+        break;
+    }
+    windows_[slot(id)] = w;
+    connect(w, &FormWindow::closed, this, [this, w] { forget(w); });
+    connect(w, &QObject::destroyed, this, [this, id, w] {
+        if (windows_[slot(id)] == w)
+            windows_[slot(id)] = nullptr;
+    });
+    w->load();
+    return w;
+}
+
+FormWindow& WindowRegistry::access(WindowId id)
+{
+    FormWindow* w = windows_[slot(id)];
+    return w ? *w : *create(id);
+}
+
+frmEntrada& WindowRegistry::entrada() { return static_cast<frmEntrada&>(access(WindowId::Entrada)); }
+frmTalumo& WindowRegistry::talumo() { return static_cast<frmTalumo&>(access(WindowId::Talumo)); }
+frmResultados& WindowRegistry::resultados()
+{
+    return static_cast<frmResultados&>(access(WindowId::Resultados));
+}
+frmAjuda& WindowRegistry::ajuda() { return static_cast<frmAjuda&>(access(WindowId::Ajuda)); }
+
+void WindowRegistry::show(WindowId id)
+{
+    FormWindow& w = access(id);
+    if (!w.isVisible())
+        w.showInitial();
+    w.raise();
+    w.activateWindow();
+}
+
+void WindowRegistry::close(WindowId id)
+{
+    if (FormWindow* w = windows_[slot(id)])
+        w->close();
+}
+
+void WindowRegistry::focus(QWidget* control)
+{
+    auto* w = qobject_cast<FormWindow*>(control->window());
+    if (w && !w->isVisible())
+        show(w->id());
+    control->window()->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+FormWindow* WindowRegistry::existing(WindowId id) const
+{
+    return windows_[slot(id)];
+}
+
+bool WindowRegistry::isShown(WindowId id) const
+{
+    const FormWindow* w = existing(id);
+    return w && w->isVisible();
+}
+
+void WindowRegistry::forget(FormWindow* window)
+{
+    for (FormWindow*& w : windows_) {
+        if (w == window)
+            w = nullptr;
+    }
+    // Checked once the closing action has run all its steps: it may show another window.
+    QMetaObject::invokeMethod(this, &WindowRegistry::endIfNothingOnScreen, Qt::QueuedConnection);
+}
+
+void WindowRegistry::endIfNothingOnScreen()
+{
+    if (ended_)
+        return;
+    for (const FormWindow* w : windows_) {
+        if (w && w->isVisible())
+            return;
+    }
+    endProgram();
+}
+
+void WindowRegistry::endProgram()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    for (FormWindow*& w : windows_) {
+        if (w) {
+            w->disconnect(this);
+            w->hide();
+            w->deleteLater();
+            w = nullptr;
+        }
+    }
+    emit programEnded();
+    operations_.quit();
+}

@@ -1,0 +1,30 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+void prepareApplication(QApplication& app)
+{
+    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+
+    // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+
+    QApplication::setApplicationName(QStringLiteral("TALUMO"));
+    QApplication::setApplicationVersion(QStringLiteral(TALUMO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("br.talumo.Talumo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/talumo.svg")));
+    // The registry decides when the program ends: hidden windows must not keep it alive, and
+    // closing one window while an action shows another must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+}

@@ -1,0 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QApplication;
+
+// What the program sets once before the first window: the faces the layouts name mapped to
+// their installed metric twins, Qt's own texts in Portuguese, and the icon of every window.
+void prepareApplication(QApplication& app);

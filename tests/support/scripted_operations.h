@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/operations.h"
+
+#include <QList>
+#include <QString>
+
+// Answers message boxes from a script and records every call, so tests never wait on a modal
+// loop. An unexpected question fails loudly instead of guessing.
+class ScriptedOperations final : public Operations {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Icon icon;
+        bool question;
+    };
+
+    void beep() override { ++beeps; }
+    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
+    {
+        boxes.append({text, title, icon, false});
+    }
+    bool askYesNo(QWidget*, const QString& text, const QString& title, Icon icon) override
+    {
+        boxes.append({text, title, icon, true});
+        if (answers.isEmpty()) {
+            unexpectedQuestions.append(text);
+            return false;
+        }
+        return answers.takeFirst();
+    }
+    void quit() override { ++quits; }
+
+    int beeps = 0;
+    int quits = 0;
+    QList<Box> boxes;
+    QList<bool> answers; // the answers to the next Yes/No questions, in order
+    QStringList unexpectedQuestions;
+};

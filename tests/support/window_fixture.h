@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What every window test shares: the program prepared as at start-up, a registry whose message
+// boxes are answered by a script, and helpers to act as a user and read what is on screen.
+
+#include "app/registry.h"
+#include "app/startup.h"
+#include "support/scripted_operations.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+class WindowFixture {
+public:
+    WindowFixture() : registry(std::make_unique<WindowRegistry>(ops)) {}
+    ~WindowFixture() { reset(); }
+
+    // A fresh program: no window exists, no answers are pending.
+    void reset()
+    {
+        registry.reset();
+        settle();
+        ops = ScriptedOperations();
+        registry = std::make_unique<WindowRegistry>(ops);
+    }
+
+    // Lets queued work run (window deletion, activation, the end-of-program check).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Types into the widget that has the keyboard focus, as a user would.
+    static void type(const QString& text)
+    {
+        QWidget* w = QApplication::focusWidget();
+        QVERIFY2(w, "no widget has the focus");
+        QTest::keyClicks(w, text);
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* w = QApplication::focusWidget();
+        QVERIFY2(w, "no widget has the focus");
+        QTest::keyClick(w, k, m);
+    }
+
+    ScriptedOperations ops;
+    std::unique_ptr<WindowRegistry> registry;
+};
+
+// The program's own set-up, once per test executable.
+inline void prepareForTests(QApplication& app)
+{
+    prepareApplication(app);
+}

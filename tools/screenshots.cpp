@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Renders every window and state to PNG, driving the program as a user would:
+//   talumo-screenshots OUTPUT_DIR
+#include "app/registry.h"
+#include "app/startup.h"
+#include "support/scripted_operations.h"
+#include "windows/controls.h"
+#include "windows/frm_ajuda.h"
+#include "windows/frm_entrada.h"
+#include "windows/frm_resultados.h"
+#include "windows/frm_talumo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool save(QWidget& w, const QDir& dir, const QString& name)
+{
+    settle();
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    const bool ok = w.grab().save(path);
+    qInfo("%s %s", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    QDir().mkpath(dir.path());
+
+    ScriptedOperations ops;
+    WindowRegistry r(ops);
+    bool ok = true;
+
+    r.start();
+    ok &= save(r.entrada(), dir, QStringLiteral("entrada"));
+    r.entrada().cmdEntra->click();
+    frmTalumo& main = r.talumo();
+    for (int k = 4; k >= 1; --k) {
+        main.optPFSB[static_cast<std::size_t>(k)]->click();
+        ok &= save(main, dir, QStringLiteral("talumo-figura%1").arg(k));
+    }
+    const QStringList values{QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"),
+                             QStringLiteral("122")};
+    for (int k = 1; k <= 4; ++k)
+        QTest::keyClicks(main.txtPFSB[static_cast<std::size_t>(k)], values.at(k - 1));
+    qInfo("entry 1 holds '%s'", qPrintable(main.txtPFSB[1]->text()));
+    ok &= save(main, dir, QStringLiteral("talumo-medidas"));
+    main.cmdCalcular->click();
+    ok &= save(r.resultados(), dir, QStringLiteral("resultados-pagina1"));
+    r.resultados().cmdContinuacao->click();
+    ok &= save(r.resultados(), dir, QStringLiteral("resultados-pagina2"));
+    r.resultados().sobre();
+    ok &= save(r.entrada(), dir, QStringLiteral("sobre"));
+    r.entrada().cmdEntra->click();
+    r.resultados().ajuda();
+    ok &= save(r.ajuda(), dir, QStringLiteral("ajuda"));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,240 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/controls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+QString breakLongRuns(const QString& caption)
+{
+    static const QRegularExpression longRun(QStringLiteral(" {%1,}").arg(kLineBreakRun));
+    return QString(caption).replace(longRun, QStringLiteral("\n"));
+}
+
+namespace {
+
+// The raised bevel of the 3-D controls: light top and left edges, dark bottom and right.
+void drawBevel(QPainter& p, const QRect& r, const QPalette& pal, bool raised = true)
+{
+    const QColor light = raised ? pal.color(QPalette::Light) : pal.color(QPalette::Dark);
+    const QColor dark = raised ? pal.color(QPalette::Dark) : pal.color(QPalette::Light);
+    p.setPen(light);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(dark);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+QPalette bevelPalette(QPalette pal)
+{
+    pal.setColor(QPalette::Light, Qt::white);
+    pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    return pal;
+}
+
+} // namespace
+
+SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
+{
+    setPalette(bevelPalette(palette()));
+}
+
+void SSFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2;
+    const QRect box = rect().adjusted(0, top, -1, -1);
+    // An etched border: a dark rectangle with a light one inside, offset by a pixel.
+    drawBevel(p, box, palette(), false);
+    drawBevel(p, box.adjusted(1, 1, -1, -1), palette(), true);
+    if (!title().isEmpty()) {
+        const QString text = fm.elidedText(title(), Qt::ElideRight, width() - 16);
+        QRect titleRect(8, 0, fm.horizontalAdvance(text) + 6, fm.height());
+        p.fillRect(titleRect, palette().color(QPalette::Window));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(titleRect, Qt::AlignCenter | Qt::TextShowMnemonic, text);
+    }
+}
+
+SSPanel::SSPanel(QWidget* parent) : QFrame(parent)
+{
+    setPalette(bevelPalette(palette()));
+    setAutoFillBackground(true);
+}
+
+void SSPanel::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void SSPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!caption_.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter, caption_);
+    }
+    drawBevel(p, rect().adjusted(0, 0, -1, -1), palette());
+}
+
+SSCommand::SSCommand(QWidget* parent) : QPushButton(parent)
+{
+    setPalette(bevelPalette(palette()));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SSCommand::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void SSCommand::paintEvent(QPaintEvent*)
+{
+    // Drawn by hand so the 3-D look does not depend on the desktop style: a face of the button
+    // colour, a two-pixel raised (or, while pressed, sunken) bevel, the caption and a focus mark.
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    p.setPen(Qt::black);
+    p.drawRect(r);
+    const bool down = isDown();
+    drawBevel(p, r.adjusted(1, 1, -1, -1), pal, !down);
+    drawBevel(p, r.adjusted(2, 2, -2, -2), pal, !down);
+
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    QRect textRect = rect().adjusted(3, 3, -3, -3);
+    if (down)
+        textRect.translate(1, 1);
+    if (isEnabled()) {
+        p.setPen(pal.color(group, QPalette::ButtonText));
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    } else {
+        // Engraved grey caption, as disabled 3-D buttons show it.
+        p.setPen(Qt::white);
+        p.drawText(textRect.translated(1, 1), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+    if (hasFocus()) {
+        QPen dotted(Qt::black, 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+}
+
+Label::Label(QWidget* parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    setText(wordWrap() ? breakLongRuns(caption) : caption);
+    fit();
+}
+
+void Label::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    fit();
+}
+
+void Label::setWrapping(bool on)
+{
+    setWordWrap(on);
+    setText(on ? breakLongRuns(caption_) : caption_);
+    fit();
+}
+
+void Label::fit()
+{
+    if (!autoSize_)
+        return;
+    const QFontMetrics fm(font());
+    const QSize textSize = wordWrap()
+                               ? fm.boundingRect(QRect(0, 0, width(), 10000), Qt::TextWordWrap, text()).size()
+                               : QSize(fm.horizontalAdvance(text()), fm.height());
+    resize(textSize.width() + 2 * margin(), std::max(textSize.height(), fm.height()) + 2 * margin());
+}
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+
+ImageBox::~ImageBox() = default;
+
+void ImageBox::setPicture(const Picture& picture)
+{
+    if (picture == picture_)
+        return;
+    picture_ = picture;
+    cache_ = QPixmap();
+    update();
+}
+
+QPixmap ImageBox::renderAt(QSize pixels, qreal ratio) const
+{
+    QSvgRenderer renderer(picture_.resource());
+    QPixmap pixmap(pixels * ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
+    p.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QImage ImageBox::rendered() const
+{
+    if (picture_.isNull() || size().isEmpty())
+        return {};
+    return renderAt(size(), 1.0).toImage();
+}
+
+void ImageBox::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull() || size().isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != size() ||
+        cache_.devicePixelRatio() != ratio)
+        cache_ = renderAt(size(), ratio);
+    QPainter p(this);
+    p.drawPixmap(0, 0, cache_);
+}
+
+LineWidget::LineWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineWidget::setEnds(QPoint from, QPoint to)
+{
+    from_ = from;
+    to_ = to;
+    const QRect box = QRect(from, to).normalized();
+    setGeometry(box.adjusted(0, 0, 1, 1));
+}
+
+void LineWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.drawLine(from_ - pos(), to_ - pos());
+}

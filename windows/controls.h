@@ -1,0 +1,134 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The controls the windows are built from: the bevelled frame, panel and command button, a label
+// that can size itself to its caption, an image box that stretches a vector picture, and a line.
+// The 3-D controls derive from the standard widgets, so keyboard handling, access keys and
+// accessibility come with them.
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QSvgRenderer;
+
+// A run of this many spaces or more in a word-wrapped caption starts a new line: the captions
+// use such runs to fill the rest of a line, which only works with the metrics of the original
+// faces; a line break gives the same lines with any face.
+inline constexpr int kLineBreakRun = 13;
+QString breakLongRuns(const QString& caption);
+
+class SSFrame : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit SSFrame(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class SSPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit SSPanel(QWidget* parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+};
+
+class SSCommand : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SSCommand(QWidget* parent = nullptr);
+
+protected:
+    // Enter presses a focused command button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A label whose caption is kept as written; with word wrap on, long runs of spaces become line
+// breaks on screen. With AutoSize on it takes the size of its text and keeps its left and top.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    void setWrapping(bool on);
+
+private:
+    void fit();
+    QString caption_;
+    bool autoSize_ = false;
+};
+
+// A picture held by its vector source; every image box that shows it renders it afresh at its
+// own size and pixel ratio, so a stretched figure stays sharp.
+class Picture {
+public:
+    Picture() = default;
+    Picture(QString resource, QSize nativeSize) : resource_(std::move(resource)), size_(nativeSize) {}
+
+    bool isNull() const { return resource_.isEmpty(); }
+    QString resource() const { return resource_; }
+    QSize nativeSize() const { return size_; }
+    friend bool operator==(const Picture&, const Picture&) = default;
+
+private:
+    QString resource_;
+    QSize size_;
+};
+
+// Stretches its picture to its own size, whatever the picture's proportions.
+class ImageBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageBox(QWidget* parent = nullptr);
+    ~ImageBox() override;
+
+    Picture picture() const { return picture_; }
+    void setPicture(const Picture& picture);
+    // The picture as it is shown, at the box's pixel size; null when there is none.
+    QImage rendered() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap renderAt(QSize pixels, qreal ratio) const;
+    Picture picture_;
+    mutable QPixmap cache_;
+};
+
+// A straight line between two points of its parent, drawn one pixel wide.
+class LineWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineWidget(QWidget* parent = nullptr);
+    void setEnds(QPoint from, QPoint to);
+    QPoint from() const { return from_; }
+    QPoint to() const { return to_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPoint from_, to_;
+};

@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/window_id.h"
+
+#include <QMainWindow>
+
+class WindowRegistry;
+
+// What the four windows share: a grey interior that holds the controls at fixed positions, the
+// load step run once after creation, the initial state when first shown, and the notice to the
+// registry when the window's own close command (or the program) closes it.
+class FormWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    FormWindow(WindowId id, WindowRegistry& registry);
+
+    WindowId id() const { return id_; }
+    QWidget* interior() const { return interior_; }
+
+    virtual void load() {}
+    // Puts a window that is not on screen there, normal or maximized as the window is meant to open.
+    virtual void showInitial() = 0;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The bounds of the restored window in twips, frame included, as the layouts give them.
+    void setRestoredBounds(int left, int top, int width, int height);
+    WindowRegistry& registry() const { return registry_; }
+
+private:
+    WindowId id_;
+    WindowRegistry& registry_;
+    QWidget* interior_;
+};

@@ -1,0 +1,242 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/frm_talumo.h"
+
+#include "app/operations.h"
+#include "app/registry.h"
+#include "estimation/estimate.h"
+#include "estimation/reading.h"
+#include "windows/controls.h"
+#include "windows/frm_entrada.h"
+#include "windows/frm_resultados.h"
+#include "windows/layout.h"
+#include "windows/locale_text.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+
+namespace {
+
+constexpr FontSpec kWindowFont{"MS Serif", 7.8};
+constexpr FontSpec kSerif96{"MS Serif", 9.6};
+constexpr FontSpec kFrameFont{"MS Sans Serif", 13.8};
+constexpr std::int32_t kGrey = 0xC0C0C0;
+constexpr std::int32_t kNavy = 0x000080;
+constexpr std::int32_t kWhite = 0xFFFFFF;
+
+// name, kind, parent, left, top, width, height, text, font, fore, back, flags, max length
+constexpr ControlSpec kLayout[] = {
+    {"frmFotos", Kind::Frame, nullptr, 6120, 240, 5532, 6492, "Vizualização das figuras", kFrameFont, kNavy, kGrey},
+    {"optPFSB(4)", Kind::Option, "frmFotos", 3000, 1320, 732, 288, "B-L", kSerif96, kNavy, kGrey},
+    {"optPFSB(3)", Kind::Option, "frmFotos", 3000, 720, 1212, 288, "SfzD-SfzE", kSerif96, kNavy, kGrey},
+    {"optPFSB(2)", Kind::Option, "frmFotos", 720, 1320, 852, 288, "Fi-Enp", kSerif96, kNavy, kGrey},
+    {"optPFSB(1)", Kind::Option, "frmFotos", 720, 720, 1692, 288, "PalMD-PalME", kSerif96, kNavy, kGrey},
+    {"imgPFSB", Kind::Image, "frmFotos", 2640, 3360, 252, 372},
+    {"Image2", Kind::Image, "frmFotos", 3480, 2760, 15, 15, ":/figures/white.svg"},
+    {"FraFotos", Kind::Frame, nullptr, 240, 240, 5532, 6492, "Digite o comprimento (em mm)", kFrameFont, kNavy, kGrey},
+    {"pnlPFSB(4)", Kind::Panel, "FraFotos", 3720, 5040, 1095, 375, "Panel3D1", {}, kWhite, kGrey},
+    {"txtPFSB(4)", Kind::Text, "pnlPFSB(4)", 60, 120, 615, 240, "", kWindowFont, kNoColour, kWhite, kNone, 6},
+    {"lblmm(4)", Kind::Label, "pnlPFSB(4)", 720, 120, 255, 240, "mm", kWindowFont, kNavy, kWhite},
+    {"pnlPFSB(3)", Kind::Panel, "FraFotos", 3720, 3600, 1095, 375, "Panel3D1", {}, kWhite, kGrey},
+    {"txtPFSB(3)", Kind::Text, "pnlPFSB(3)", 60, 120, 615, 240, "", kWindowFont, kNoColour, kWhite, kNone, 6},
+    {"lblmm(3)", Kind::Label, "pnlPFSB(3)", 720, 120, 255, 240, "mm", kWindowFont, kNavy, kWhite},
+    {"pnlPFSB(2)", Kind::Panel, "FraFotos", 3720, 2280, 1095, 375, "Panel3D1", {}, kWhite, kGrey},
+    {"txtPFSB(2)", Kind::Text, "pnlPFSB(2)", 60, 120, 615, 240, "", kWindowFont, kNoColour, kWhite, kNone, 6},
+    {"lblmm(2)", Kind::Label, "pnlPFSB(2)", 720, 120, 255, 240, "mm", kWindowFont, kNavy, kWhite},
+    {"pnlPFSB(1)", Kind::Panel, "FraFotos", 3720, 840, 1095, 375, "Panel3D1", {}, kWhite, kGrey},
+    {"txtPFSB(1)", Kind::Text, "pnlPFSB(1)", 60, 120, 615, 240, "", kWindowFont, kNoColour, kWhite, kNone, 6},
+    {"lblmm(1)", Kind::Label, "pnlPFSB(1)", 720, 120, 255, 240, "mm", kWindowFont, kNavy, kWhite},
+    {"lblPFSB(4)", Kind::Label, "FraFotos", 240, 5160, 3384, 240, "B-L.................................................:", kSerif96, kNavy, kGrey, kAutoSize},
+    {"lblPFSB(3)", Kind::Label, "FraFotos", 240, 3720, 3408, 240, "SfzD-SfzE.......................................:", kSerif96, kNavy, kGrey, kAutoSize},
+    {"Image1", Kind::Image, "FraFotos", 3480, 2760, 15, 15, ":/figures/white.svg"},
+    {"lblPFSB(1)", Kind::Label, "FraFotos", 240, 960, 3408, 240, "PalMD-PalME.................................:", kSerif96, kNavy, kGrey, kAutoSize},
+    {"lblPFSB(2)", Kind::Label, "FraFotos", 240, 2400, 3360, 240, "Fi-Enp............................................:", kSerif96, kNavy, kGrey, kAutoSize},
+    {"cmdCalcular", Kind::Command, nullptr, 3360, 7440, 1935, 375, "&Calcular", kWindowFont, kNavy},
+    {"cmdSair", Kind::Command, nullptr, 7680, 7440, 1695, 375, "Sai&r", kWindowFont, kNavy},
+    {"cmdLimpar", Kind::Command, nullptr, 5640, 7440, 1695, 375, "&Limpar", kWindowFont, kNavy},
+};
+
+// The figure viewer's picture box, wherever the layout first put it.
+constexpr int kFigureLeft = 720, kFigureTop = 2160, kFigureWidth = 4212, kFigureHeight = 3852;
+
+} // namespace
+
+frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, registry)
+{
+    setObjectName(QStringLiteral("frmTalumo"));
+    setWindowTitle(QStringLiteral("T A L U M O"));
+    setFont(fontFor(kWindowFont, kWindowFont));
+    setRestoredBounds(432, 960, 11988, 8136);
+
+    const Controls c = buildLayout(interior(), kLayout, kWindowFont);
+    for (int k = 1; k <= 4; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const QByteArray n = QByteArray::number(k);
+        txtPFSB[i] = c.get<QLineEdit>(("txtPFSB(" + n + ")").constData());
+        optPFSB[i] = c.get<QRadioButton>(("optPFSB(" + n + ")").constData());
+        lblPFSB[i] = c.get<Label>(("lblPFSB(" + n + ")").constData());
+        pnlPFSB[i] = c.get<SSPanel>(("pnlPFSB(" + n + ")").constData());
+        txtPFSB[i]->installEventFilter(this);
+        txtPFSB[i]->setAccessibleName(measurementAccessibleName(k));
+        connect(optPFSB[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                mostrarFigura();
+        });
+    }
+    imgPFSB = c.get<ImageBox>("imgPFSB");
+    frmFotos = c.get<SSFrame>("frmFotos");
+    FraFotos = c.get<SSFrame>("FraFotos");
+    cmdCalcular = c.get<SSCommand>("cmdCalcular");
+    cmdLimpar = c.get<SSCommand>("cmdLimpar");
+    cmdSair = c.get<SSCommand>("cmdSair");
+
+    setTabOrder(txtPFSB[1], txtPFSB[2]);
+    setTabOrder(txtPFSB[2], txtPFSB[3]);
+    setTabOrder(txtPFSB[3], txtPFSB[4]);
+    setTabOrder(txtPFSB[4], optPFSB[1]);
+    setTabOrder(optPFSB[1], optPFSB[2]);
+    setTabOrder(optPFSB[2], optPFSB[3]);
+    setTabOrder(optPFSB[3], optPFSB[4]);
+    setTabOrder(optPFSB[4], cmdCalcular);
+    setTabOrder(cmdCalcular, cmdLimpar);
+    setTabOrder(cmdLimpar, cmdSair);
+
+    connect(cmdCalcular, &SSCommand::clicked, this, &frmTalumo::calcular);
+    connect(cmdLimpar, &SSCommand::clicked, this, &frmTalumo::limpar);
+    connect(cmdSair, &SSCommand::clicked, this, &frmTalumo::sair);
+    buildMenus();
+}
+
+void frmTalumo::buildMenus()
+{
+    const auto item = [this](QMenu* menu, const char* name, const char* text, auto handler) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    const auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->setObjectName(QStringLiteral("mnuArquivo"));
+    mnuCalcular = item(arquivo, "mnuCalcular", "&Calcular", &frmTalumo::calcular);
+    mnuLimpar = item(arquivo, "mnuLimpar", "&Limpar", &frmTalumo::limpar);
+    separator(arquivo, "mnuponto");
+    mnuSair = item(arquivo, "mnuSair", "Sai&r", &frmTalumo::sair);
+    QMenu* ajudaMenu = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    ajudaMenu->setObjectName(QStringLiteral("mnuOpAjuda"));
+    mnuAjuda = item(ajudaMenu, "mnuAjuda", "&Ajuda...", &frmTalumo::ajuda);
+    separator(ajudaMenu, "mnuponto1");
+    mnuSobre = item(ajudaMenu, "mnuSobre", "&Sobre...", &frmTalumo::sobre);
+}
+
+void frmTalumo::load()
+{
+    txtPFSB[1]->setText(QString());
+    optPFSB[1]->setChecked(true); // runs the figure display, as a click does
+    imgPFSB->setGeometry(pxRect(kFigureLeft, kFigureTop, kFigureWidth, kFigureHeight));
+}
+
+void frmTalumo::showInitial()
+{
+    showMaximized();
+}
+
+void frmTalumo::mostrarFigura()
+{
+    imgPFSB->setGeometry(pxRect(kFigureLeft, kFigureTop, kFigureWidth, kFigureHeight));
+    for (int k = 1; k <= 4; ++k) {
+        if (optPFSB[static_cast<std::size_t>(k)]->isChecked()) {
+            imgPFSB->setPicture(registry().entrada().figure(k));
+            break;
+        }
+    }
+    imgPFSB->setVisible(true);
+}
+
+bool frmTalumo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool advance = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                             (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
+        if (advance) {
+            for (int k = 1; k <= 4; ++k) {
+                if (watched == txtPFSB[static_cast<std::size_t>(k)]) {
+                    entryKey(k);
+                    return true;
+                }
+            }
+        }
+    }
+    return FormWindow::eventFilter(watched, event);
+}
+
+int frmTalumo::firstBlankEntry() const
+{
+    for (int k = 1; k <= 4; ++k) {
+        if (talumo::isBlank(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString()))
+            return k;
+    }
+    return 0;
+}
+
+void frmTalumo::entryKey(int k)
+{
+    const int next = k + 1 < 5 ? k + 1 : 1;
+    registry().focus(txtPFSB[static_cast<std::size_t>(next)]);
+    if (firstBlankEntry() == 0)
+        registry().focus(cmdCalcular);
+}
+
+void frmTalumo::calcular()
+{
+    frmResultados& results = registry().resultados();
+    results.clearMeasurements();
+    if (const int blank = firstBlankEntry()) {
+        Operations& ops = registry().operations();
+        ops.beep();
+        ops.message(this, QStringLiteral("As medidas devem ser digitadas!"),
+                    QStringLiteral("Apófise Mastoidea e Curva Frontal"), Operations::Icon::Exclamation);
+        registry().focus(txtPFSB[static_cast<std::size_t>(blank)]);
+        return;
+    }
+    talumo::MeasurementSet m;
+    for (int k = 1; k <= 4; ++k)
+        m[k] = talumo::readMeasurement(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString());
+    results.publish(talumo::estimate(m, decimalMark()));
+}
+
+void frmTalumo::limpar()
+{
+    for (int k = 1; k <= 4; ++k)
+        txtPFSB[static_cast<std::size_t>(k)]->setText(QString());
+    registry().focus(txtPFSB[1]);
+    registry().show(WindowId::Talumo);
+    registry().resultados().clearMeasurements();
+}
+
+void frmTalumo::sair()
+{
+    Operations& ops = registry().operations();
+    ops.beep();
+    if (ops.askYesNo(this, QStringLiteral("Deseja Fechar o Programa?"), QStringLiteral("Sair do VELOTRINA"),
+                     Operations::Icon::Question)) {
+        registry().endProgram();
+        return;
+    }
+    registry().focus(txtPFSB[1]);
+}
+
+void frmTalumo::ajuda()
+{
+    registry().show(WindowId::Ajuda);
+}
+
+void frmTalumo::sobre()
+{
+    frmEntrada::showAbout(registry());
+}

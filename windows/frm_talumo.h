@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "windows/form_window.h"
+
+#include <array>
+
+class ImageBox;
+class Label;
+class QAction;
+class QLineEdit;
+class QRadioButton;
+class SSCommand;
+class SSFrame;
+class SSPanel;
+
+// The main measurement window: four entry boxes, the figure viewer and the three commands.
+class frmTalumo : public FormWindow {
+    Q_OBJECT
+public:
+    explicit frmTalumo(WindowRegistry& registry);
+
+    void load() override;
+    void showInitial() override;
+
+    // The handlers; each menu item calls the same one as its button.
+    void calcular();
+    void limpar();
+    void sair();
+    void ajuda();
+    void sobre();
+    void mostrarFigura();
+
+    std::array<QLineEdit*, 5> txtPFSB{};
+    std::array<QRadioButton*, 5> optPFSB{};
+    std::array<Label*, 5> lblPFSB{};
+    std::array<SSPanel*, 5> pnlPFSB{};
+    ImageBox* imgPFSB = nullptr;
+    SSFrame* frmFotos = nullptr;
+    SSFrame* FraFotos = nullptr;
+    SSCommand* cmdCalcular = nullptr;
+    SSCommand* cmdLimpar = nullptr;
+    SSCommand* cmdSair = nullptr;
+    QAction* mnuCalcular = nullptr;
+    QAction* mnuLimpar = nullptr;
+    QAction* mnuSair = nullptr;
+    QAction* mnuAjuda = nullptr;
+    QAction* mnuSobre = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void entryKey(int k);
+    void buildMenus();
+    int firstBlankEntry() const; // 0 when none is blank
+};

@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/layout.h"
+
+#include "windows/controls.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+QFont fontFor(const FontSpec& spec, const FontSpec& windowFont)
+{
+    const FontSpec& f = spec.family ? spec : windowFont;
+    QFont font(QString::fromLatin1(f.family));
+    font.setPointSizeF(spec.points > 0 ? spec.points : windowFont.points);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+void setColours(QWidget* w, std::int32_t fore, std::int32_t back)
+{
+    // Text colours are never inherited from the container (a panel's white caption must not
+    // make its entry box's text white): without a colour of its own a control takes the
+    // desktop's text colour.
+    QPalette pal = w->palette();
+    const QPalette desktop = QApplication::palette(w);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, fore != kNoColour ? QColor::fromRgb(static_cast<QRgb>(fore)) : desktop.color(role));
+    if (back != kNoColour) {
+        const QColor c = QColor::fromRgb(static_cast<QRgb>(back));
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(role, c);
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+}
+
+namespace {
+
+QWidget* create(const ControlSpec& row, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+    case Kind::Frame: {
+        auto* frame = new SSFrame(parent);
+        frame->setTitle(text);
+        return frame;
+    }
+    case Kind::Panel: {
+        auto* panel = new SSPanel(parent);
+        panel->setCaption(text);
+        return panel;
+    }
+    case Kind::Command: {
+        auto* command = new SSCommand(parent);
+        command->setText(text);
+        return command;
+    }
+    case Kind::Label: {
+        auto* label = new Label(parent);
+        if (row.flags & kCentred)
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWrapping(row.flags & kWordWrap);
+        label->setCaption(text);
+        return label;
+    }
+    case Kind::Text: {
+        auto* edit = new QLineEdit(parent);
+        edit->setText(text);
+        if (row.maxLength > 0)
+            edit->setMaxLength(row.maxLength);
+        edit->setTextMargins(0, 0, 0, 0);
+        return edit;
+    }
+    case Kind::Option: {
+        auto* option = new QRadioButton(text, parent);
+        return option;
+    }
+    case Kind::Image: {
+        auto* image = new ImageBox(parent);
+        if (!text.isEmpty())
+            image->setPicture(Picture(text, {}));
+        return image;
+    }
+    case Kind::Line:
+        return new LineWidget(parent);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const FontSpec& windowFont)
+{
+    Controls controls;
+    for (const ControlSpec& row : rows) {
+        QWidget* parent = row.parent ? controls.get<QWidget>(row.parent) : interior;
+        QWidget* w = create(row, parent);
+        const QString name = QString::fromLatin1(row.name);
+        w->setObjectName(name);
+        w->setFont(fontFor(row.font, windowFont));
+        setColours(w, row.fore, row.back);
+        if (row.kind == Kind::Line)
+            static_cast<LineWidget*>(w)->setEnds({px(row.left), px(row.top)},
+                                                 {px(row.width), px(row.height)});
+        else
+            w->setGeometry(pxRect(row.left, row.top, row.width, row.height));
+        if (auto* label = qobject_cast<Label*>(w))
+            label->setAutoSize(row.flags & kAutoSize);
+        if (row.flags & kNoFocus)
+            w->setFocusPolicy(Qt::NoFocus);
+        controls.add(name, w);
+    }
+    // A line is drawn over the labels it crosses, so a fraction bar stays whole.
+    for (const ControlSpec& row : rows) {
+        if (row.kind == Kind::Line)
+            controls.get<QWidget>(row.name)->raise();
+    }
+    return controls;
+}
