@@ -9,7 +9,12 @@
 #include "app/startup.h"
 #include "support/scripted_operations.h"
 
+#include "windows/controls.h"
+#include "windows/frm_entrada.h"
+#include "windows/frm_talumo.h"
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -51,9 +56,47 @@ public:
         QTest::keyClick(w, k, m);
     }
 
+    // The widget with the keyboard focus once activation has been delivered.
+    static QWidget* focused()
+    {
+        settle();
+        return QApplication::focusWidget();
+    }
+
+    // Start-up and "&Click para Entrar": the main window on screen, the caret in its first box.
+    void enterProgram();
+    // Types the four values into the main window's boxes (an empty string leaves a box blank).
+    void fill(const QStringList& values);
+    // Fills the boxes and presses "&Calcular".
+    void calculate(const QStringList& values);
+
     ScriptedOperations ops;
     std::unique_ptr<WindowRegistry> registry;
 };
+
+inline void WindowFixture::enterProgram()
+{
+    registry->start();
+    registry->entrada().cmdEntra->click();
+    settle();
+}
+
+inline void WindowFixture::fill(const QStringList& values)
+{
+    frmTalumo& main = registry->talumo();
+    for (int k = 1; k <= 4; ++k) {
+        QLineEdit* box = main.txtPFSB[static_cast<std::size_t>(k)];
+        box->clear();
+        QTest::keyClicks(box, values.value(k - 1));
+    }
+}
+
+inline void WindowFixture::calculate(const QStringList& values)
+{
+    fill(values);
+    registry->talumo().cmdCalcular->click();
+    settle();
+}
 
 // The program's own set-up, once per test executable.
 inline void prepareForTests(QApplication& app)
