@@ -11,3 +11,10 @@ talumo_add_ui_test(tst_frm_talumo)
 talumo_add_ui_test(tst_frm_resultados)
 talumo_add_ui_test(tst_frm_entrada)
 talumo_add_ui_test(tst_shell)
+
+# The results under Brazilian regional settings: decimal commas.
+if(TARGET tst_frm_resultados)
+    add_test(NAME tst_frm_resultados_pt_BR COMMAND tst_frm_resultados)
+    set_tests_properties(tst_frm_resultados_pt_BR PROPERTIES LABELS ui
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=pt_BR.UTF-8;LANG=pt_BR.UTF-8")
+endif()
