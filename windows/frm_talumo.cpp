@@ -80,10 +80,12 @@ frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, re
         pnlPFSB[i] = c.get<SSPanel>(("pnlPFSB(" + n + ")").constData());
         txtPFSB[i]->installEventFilter(this);
         txtPFSB[i]->setAccessibleName(measurementAccessibleName(k));
+        // Selected by code or the keyboard, or clicked even when already selected.
         connect(optPFSB[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 mostrarFigura();
         });
+        connect(optPFSB[i], &QRadioButton::clicked, this, &frmTalumo::mostrarFigura);
     }
     imgPFSB = c.get<ImageBox>("imgPFSB");
     frmFotos = c.get<SSFrame>("frmFotos");
