@@ -245,6 +245,13 @@ struct Model {
         blank = {true, true, true, true, true};
         show(WindowId::Talumo); // the focus is put in it: shown first
     }
+    // A new help window opens on its first topic, which shows figure 1.
+    void help()
+    {
+        if (of(WindowId::Ajuda) == Life::Absent)
+            access(WindowId::Entrada);
+        show(WindowId::Ajuda);
+    }
     void about()
     {
         show(WindowId::Entrada);
@@ -367,7 +374,7 @@ void ShellTest::explore()
                                         m.ended = true;
                                 }, yes ? 1 : 8});
             }
-            item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.show(WindowId::Ajuda); });
+            item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.help(); });
             item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
             for (int k = 1; k <= 4; ++k) {
                 const QString text = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
@@ -406,7 +413,7 @@ void ShellTest::explore()
             item(res.mnuCalcNov, QStringLiteral("results: menu Calcular Novamente"), again);
             button(WindowId::Resultados, res.cmdSair, QStringLiteral("results: Sair"), exit);
             item(res.mnuSair, QStringLiteral("results: menu Sair"), exit);
-            item(res.mnuAjuda, QStringLiteral("results: Ajuda"), [&m] { m.show(WindowId::Ajuda); });
+            item(res.mnuAjuda, QStringLiteral("results: Ajuda"), [&m] { m.help(); });
             item(res.mnuSobre, QStringLiteral("results: Sobre"), [&m] { m.about(); });
             closeCommand(WindowId::Resultados, QStringLiteral("results: close"));
         }
