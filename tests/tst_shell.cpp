@@ -362,6 +362,17 @@ void ShellTest::explore()
                 m.access(WindowId::Resultados);
             };
             button(WindowId::Talumo, t.cmdCalcular, QStringLiteral("main: Calcular"), calc);
+            // A whole new skull typed in and calculated, as examiners mostly work.
+            actions.append({QStringLiteral("main: type four values and Calcular"), [&t, &m, calc] {
+                                for (int k = 1; k <= 4; ++k) {
+                                    QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
+                                    box->selectAll();
+                                    QTest::keyClicks(box, QStringLiteral("3%1").arg(k));
+                                    m.blank[static_cast<std::size_t>(k)] = false;
+                                }
+                                t.cmdCalcular->click();
+                                calc();
+                            }, 16});
             item(t.mnuCalcular, QStringLiteral("main: menu Calcular"), calc);
             button(WindowId::Talumo, t.cmdLimpar, QStringLiteral("main: Limpar"), clear);
             item(t.mnuLimpar, QStringLiteral("main: menu Limpar"), clear);
