@@ -11,6 +11,9 @@ talumo_add_ui_test(tst_frm_talumo)
 talumo_add_ui_test(tst_frm_resultados)
 talumo_add_ui_test(tst_frm_entrada)
 talumo_add_ui_test(tst_shell)
+talumo_add_ui_test(tst_operations)
+talumo_add_ui_test(tst_accessibility)
+talumo_add_ui_test(tst_translations)
 
 # The results under Brazilian regional settings: decimal commas.
 if(TARGET tst_frm_resultados)
