@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A broken property ends the run with the input saved: libFuzzer keeps the crashing input, the
+// corpus replay names the file.
+
+#include "fuzz/properties.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace talumo::properties {
+
+inline void require(Violation v, const char* where)
+{
+    if (v == nullptr)
+        return;
+    std::fprintf(stderr, "property broken (%s): %s\n", where, v);
+    std::abort();
+}
+
+} // namespace talumo::properties
