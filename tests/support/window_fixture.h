@@ -98,8 +98,15 @@ inline void WindowFixture::calculate(const QStringList& values)
     settle();
 }
 
-// The program's own set-up, once per test executable.
+// The program's own set-up, once per test executable. The offscreen platform's notes that it
+// cannot raise windows or propagate size hints are dropped: they say nothing about the program.
 inline void prepareForTests(QApplication& app)
 {
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        previous(type, context, text);
+    });
     prepareApplication(app);
 }
