@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, checks its fields and contents, unpacks it
+# into a scratch root and starts the unpacked program on the offscreen platform: it must stay
+# up until it is told to end.
+#   deb.sh BUILD_DIR SCRATCH_DIR VERSION EXPECT_CLI(0|1)
+set -euo pipefail
+build=$1
+work=$2
+version=$3
+expect_cli=$4
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work"
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    exit 1
+fi
+deb=$work/out/talumo_${version}_$(dpkg --print-architecture).deb
+if [ ! -f "$deb" ]; then
+    echo "FAIL: cpack made no $deb" >&2
+    ls -l "$work/out" >&2
+    exit 1
+fi
+dpkg-deb --info "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = talumo ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+depends=$(field Depends)
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+# Computed from the program's libraries, and named because nothing links them.
+for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
+           fonts-liberation qt6-translations-l10n; do
+    grep -qxF "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
+done
+
+listing=$(dpkg-deb --contents "$deb")
+if awk '{print $2}' <<<"$listing" | grep -v '^root/root$' >/dev/null; then
+    fail "files not owned by root in the package"
+fi
+
+root=$work/root
+dpkg-deb --extract "$deb" "$root"
+expected=(
+    usr/bin/talumo
+    usr/share/applications/br.talumo.Talumo.desktop
+    usr/share/metainfo/br.talumo.Talumo.metainfo.xml
+    usr/share/icons/hicolor/scalable/apps/br.talumo.Talumo.svg
+    usr/share/icons/hicolor/32x32/apps/br.talumo.Talumo.png
+    usr/share/man/man1/talumo.1.gz
+    usr/share/doc/talumo/copyright
+)
+[ "$expect_cli" = 1 ] && expected+=(usr/bin/talumo-cli)
+for f in "${expected[@]}"; do
+    [ -f "$root/$f" ] || fail "not in the package: /$f"
+done
+if file -b "$root/usr/bin/talumo" | grep -q 'with debug_info'; then
+    fail "the packaged program is not stripped"
+fi
+if ldd "$root/usr/bin/talumo" | grep 'not found'; then
+    fail "the packaged program needs libraries that are not installed"
+fi
+
+# Start-up: the unpacked program, the system's Qt, no display. It takes no options, so it is
+# started as a user starts it and ended by SIGTERM after a while; 143 = ended by that signal.
+# Any other status means it exited or crashed on its own.
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
+status=0
+env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen \
+    timeout --preserve-status --signal=TERM 3 "$root/usr/bin/talumo" \
+    >"$work/stdout" 2>"$work/stderr" || status=$?
+if [ "$status" -ne 143 ]; then
+    fail "the packaged program did not stay up until SIGTERM (exit status $status)"
+    cat "$work/stderr" >&2
+fi
+if grep -Ei 'qt\.svg|cannot|could not|failed' "$work/stderr" >&2; then
+    fail "the packaged program complained at start-up"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures problem(s); package contents:" >&2
+    echo "$listing" >&2
+    exit 1
+fi
+echo "$deb"
+echo "$listing"
