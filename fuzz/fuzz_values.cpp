@@ -19,11 +19,12 @@ using namespace talumo::properties;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::array<std::uint8_t, 8 * kMeasurementCount> bytes{};
-    std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    std::array<std::uint8_t, sizeof(double) * kMeasurementCount> bytes{};
+    if (size > 0) // an empty input may come without storage
+        std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
     MeasurementSet m;
-    for (int k = 1; k <= kMeasurementCount; ++k)
-        std::memcpy(&m[k], bytes.data() + 8 * (k - 1), sizeof(double));
+    for (std::size_t k = 1; k <= kMeasurementCount; ++k)
+        std::memcpy(&m.mm[k], bytes.data() + sizeof(double) * (k - 1), sizeof(double));
 
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const double x = m[k];

@@ -98,14 +98,15 @@ std::string_view percentNumber(std::string_view line, std::string_view suffix)
     return line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
 }
 
-// Reads back a shown number with the decimal mark made a point.
-double readBack(std::string_view text, char decimalMark)
+// Reads back a shown number with the decimal mark made a point. In long double, since the
+// general form of the largest doubles rounds up past the double range.
+long double readBack(std::string_view text, char decimalMark)
 {
     std::array<char, NumberText::kCapacity + 1> copy{};
     const std::size_t n = std::min(text.size(), NumberText::kCapacity);
     std::replace_copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), copy.begin(),
                       decimalMark, '.');
-    return std::strtod(copy.data(), nullptr);
+    return std::strtold(copy.data(), nullptr);
 }
 
 Verdict expectedLimitVerdict(const ConfidenceLimits& l, double x)
@@ -362,8 +363,8 @@ Violation checkGeneralForm(double value, char decimalMark, std::string_view text
         return "the general form has more than 15 significant digits";
     if (text == "-0")
         return "the general form shows negative zero";
-    const double back = readBack(text, decimalMark);
-    if (!(std::fabs(back - value) <= std::fabs(value) * 1e-14))
+    const long double back = readBack(text, decimalMark);
+    if (!(std::fabs(back - value) <= std::fabs(static_cast<long double>(value)) * 1e-14L))
         return "the general form does not read back as its value";
     return nullptr;
 }
@@ -402,9 +403,9 @@ Violation checkPatternForm(double value, std::string_view pattern, char decimalM
     }
     if (i != text.size())
         return "the pattern form holds a character it should not";
-    const double back = readBack(text, decimalMark);
-    const double halfStep = 0.5 * std::pow(10.0, -static_cast<double>(decimals));
-    if (!(std::fabs(back - value) <= halfStep * (1.0 + 1e-9) + std::fabs(value) * 1e-15))
+    const long double back = readBack(text, decimalMark);
+    const long double halfStep = 0.5L * std::pow(10.0L, -static_cast<long double>(decimals));
+    if (!(std::fabs(back - value) <= halfStep * (1.0L + 1e-9L) + std::fabs(value) * 1e-15L))
         return "the pattern form is not the value rounded to the pattern's decimals";
     return nullptr;
 }
