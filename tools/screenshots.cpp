@@ -68,7 +68,13 @@ int main(int argc, char* argv[])
     r.resultados().sobre();
     ok &= save(r.entrada(), dir, QStringLiteral("sobre"));
     r.entrada().cmdEntra->click();
+    // The help window, one picture per topic: topic 1 as it opens, then each option clicked.
     r.resultados().ajuda();
-    ok &= save(r.ajuda(), dir, QStringLiteral("ajuda"));
+    frmAjuda& help = r.ajuda();
+    for (int k = 1; k <= 10; ++k) {
+        if (k > 1)
+            help.optAjuda[static_cast<std::size_t>(k)]->click();
+        ok &= save(help, dir, QStringLiteral("ajuda-topico%1").arg(k, 2, 10, QLatin1Char('0')));
+    }
     return ok ? 0 : 1;
 }

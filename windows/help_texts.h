@@ -1,0 +1,134 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The long texts of the help window. Their runs of spaces belong to the texts (a run of
+// kLineBreakRun or more starts a new line on screen), so the texts with long runs are written as
+// the specification gives them, parts with the number of spaces before each, and joined at
+// compile time; the static_asserts hold them to the specification's character counts.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace help {
+
+struct Part {
+    std::size_t spacesBefore;
+    std::string_view text; // UTF-8
+};
+
+// Characters, not bytes.
+constexpr std::size_t characters(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (const char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
+template <std::size_t P> constexpr std::size_t bytes(const std::array<Part, P>& parts)
+{
+    std::size_t n = 0;
+    for (const Part& p : parts)
+        n += p.spacesBefore + p.text.size();
+    return n;
+}
+
+// A joined text with static storage, so that a layout table can point at it.
+template <std::size_t N> struct Text {
+    std::array<char, N + 1> chars{};
+    constexpr const char* c_str() const { return chars.data(); }
+    constexpr std::string_view view() const { return {chars.data(), N}; }
+};
+
+template <std::size_t N, std::size_t P> consteval Text<N> join(const std::array<Part, P>& parts)
+{
+    Text<N> out;
+    std::size_t i = 0;
+    for (const Part& p : parts) {
+        for (std::size_t s = 0; s < p.spacesBefore; ++s)
+            out.chars[i++] = ' ';
+        for (const char c : p.text)
+            out.chars[i++] = c;
+    }
+    out.chars[i] = '\0';
+    return out;
+}
+
+// The definitions of the four measurements (topics 1 to 4), quoted whole: their runs are short.
+inline constexpr std::array<std::string_view, 5> kDefinitions{
+    "",
+    "PalMD-PalME é a distância do  forame  Palatino   Maior Direito  ao  forame Palatino Maior "
+    "Esquerdo.",
+    "Fi-Enp  é  a  distância  da  fosse  incisiva à  Espinha nasal posterior.",
+    "SfzD-SfzE é a distância da Sutura  fronto - zigomática Direita à Sutura fronto - zi- "
+    "gomática Esquerda.",
+    "B-L é a distância do ponto craniométrico  Bregma  ao Lambda.",
+};
+static_assert(characters(kDefinitions[1]) == 99);
+static_assert(characters(kDefinitions[2]) == 72);
+static_assert(characters(kDefinitions[3]) == 103);
+static_assert(characters(kDefinitions[4]) == 60);
+
+// Topic 5, two lines.
+inline constexpr std::array kLogitParts{
+    Part{0, "Logito= 33,9680 - 0.1522x(Fi-Enp)"},
+    Part{34, "-0.2236x(SfzDSfzE) - 0.0480x(B-L)"},
+};
+inline constexpr auto kLogit = join<bytes(kLogitParts)>(kLogitParts);
+static_assert(characters(kLogit.view()) == 100);
+
+// Topic 9. The first part ends in "Regressão Lo", as the original does.
+inline constexpr std::array kObjectiveParts{
+    Part{7, "O objetivo do Programa é iden- tificar o  sexo  através  das  medidas PalMD-PalME,  "
+            "Fi-Enp,  SfzD-SfzE e  B-L,  tendo  em  média  82,7%  de acerto na Regressão Lo"},
+    Part{86, "Pode  ser  utilizado   no serviço de  Antropologia  e  I.M.L.  com alta "
+             "confiabilidade."},
+};
+inline constexpr auto kObjective = join<bytes(kObjectiveParts)>(kObjectiveParts);
+static_assert(characters(kObjectiveParts[0].text) == 162);
+static_assert(characters(kObjectiveParts[1].text) == 87);
+static_assert(characters(kObjective.view()) == 342);
+
+// Topic 10, the caption of lblUtiliza from its creation.
+inline constexpr std::array kHowToParts{
+    Part{10, "Para utilizar o programa, o comprimento de PalMD- PalME, Fi-Enp, SfzD-SfzE e B-L que "
+             "deverá ser medido."},
+    Part{136, "O valor em milímetro será solicitado pelo programa. Em seguida deve-se clicar  no  "
+              "botão CALCULAR ou ir no menu ARQUIVO  e  esco- lher a opção CALCULAR para realizar "
+              "o cálculo da probabilidade."},
+    Part{131, "Aparecerá  a  tela  de RESULTADOS contendo:"},
+    Part{165, "1º) Regressão Logística"},
+    Part{42, "2º) Função Linear Discriminante"},
+    Part{28, "3º) Limite de Confiança"},
+};
+inline constexpr auto kHowTo = join<bytes(kHowToParts)>(kHowToParts);
+static_assert(characters(kHowToParts[0].text) == 103);
+static_assert(characters(kHowToParts[1].text) == 193);
+static_assert(characters(kHowToParts[2].text) == 43);
+static_assert(characters(kHowTo.view()) == 928);
+
+// Topic 7, three lines each. The female constant is shown as 245.31922 (the estimation uses
+// 245.1922); each keeps its own value.
+inline constexpr std::array kFemaleFunctionParts{
+    Part{0, "  Fem=  - 245.31922 + 2.19388x(PalmDPalmE)"},
+    Part{24, "+ 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE)"},
+    Part{17, "+ 1.02936x(B-L)"},
+};
+inline constexpr auto kFemaleFunction = join<bytes(kFemaleFunctionParts)>(kFemaleFunctionParts);
+static_assert(characters(kFemaleFunctionParts[0].text) == 42);
+static_assert(characters(kFemaleFunction.view()) == 137);
+
+inline constexpr std::array kMaleFunctionParts{
+    Part{0, "Masc=  - 274.00980 + 2.37371x(PalmDPalmE)"},
+    Part{19, "+ 2.40740x(Fi-Enp) + 2.23445x(SfzDSfzE)"},
+    Part{13, "+ 1.06889x(B-L)"},
+};
+inline constexpr auto kMaleFunction = join<bytes(kMaleFunctionParts)>(kMaleFunctionParts);
+static_assert(characters(kMaleFunctionParts[0].text) == 41);
+static_assert(characters(kMaleFunction.view()) == 127);
+
+} // namespace help
