@@ -3,7 +3,6 @@
 #include "windows/frm_ajuda.h"
 
 #include "app/registry.h"
-#include "estimation/constants.h"
 #include "windows/controls.h"
 #include "windows/frm_entrada.h"
 #include "windows/help_texts.h"
@@ -26,11 +25,6 @@ constexpr std::int32_t kBlack = 0x000000;
 constexpr std::int32_t kBlue = 0x0000C0;
 constexpr std::int32_t kNavy = 0x000080;
 
-constexpr const char* limitShown(int k, bool female)
-{
-    const auto& l = talumo::kReference.limits[static_cast<std::size_t>(k)];
-    return (female ? l.femaleShown : l.maleShown).data();
-}
 
 // The option captions and the titles of the topics they show (none for 11, "Sair").
 struct Topic {
@@ -68,18 +62,18 @@ constexpr ControlSpec option(int k, int width)
 constexpr ControlSpec kLayout[] = {
     {"fraAjuda", Kind::Frame, nullptr, 6240, 480, 5532, 6612, "", kFrameFont, kNavy},
     {"pnlLC", Kind::Panel, "fraAjuda", 1080, 6000, 3372, 3852, "", {}, kNoColour, kGrey},
-    {"lblRot(5)", Kind::Label, "pnlLC", 720, 3480, 2424, 240, limitShown(4, false), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(5)", Kind::Label, "pnlLC", 720, 3480, 2424, 240, shownLimits(4, false), kTextFont, kBlack, kGrey, kAutoSize},
     {"lblRot(17)", Kind::Label, "pnlLC", 240, 960, 720, 240, "Fi-Enp:", kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(18)", Kind::Label, "pnlLC", 840, 240, 2244, 240, limitShown(1, true), kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(19)", Kind::Label, "pnlLC", 840, 480, 2208, 240, limitShown(1, false), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(18)", Kind::Label, "pnlLC", 840, 240, 2244, 240, shownLimits(1, true), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(19)", Kind::Label, "pnlLC", 840, 480, 2208, 240, shownLimits(1, false), kTextFont, kBlack, kGrey, kAutoSize},
     {"lblRot(20)", Kind::Label, "pnlLC", 240, 0, 1308, 240, "PalmDPalmE:", kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(21)", Kind::Label, "pnlLC", 840, 1200, 2244, 240, limitShown(2, true), kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(22)", Kind::Label, "pnlLC", 840, 1440, 2208, 240, limitShown(2, false), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(21)", Kind::Label, "pnlLC", 840, 1200, 2244, 240, shownLimits(2, true), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(22)", Kind::Label, "pnlLC", 840, 1440, 2208, 240, shownLimits(2, false), kTextFont, kBlack, kGrey, kAutoSize},
     {"lblRot(23)", Kind::Label, "pnlLC", 240, 2040, 996, 240, "SfzDSfzE:", kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(24)", Kind::Label, "pnlLC", 840, 2280, 2244, 240, limitShown(3, true), kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(25)", Kind::Label, "pnlLC", 840, 2520, 2208, 240, limitShown(3, false), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(24)", Kind::Label, "pnlLC", 840, 2280, 2244, 240, shownLimits(3, true), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(25)", Kind::Label, "pnlLC", 840, 2520, 2208, 240, shownLimits(3, false), kTextFont, kBlack, kGrey, kAutoSize},
     {"lblRot(26)", Kind::Label, "pnlLC", 240, 3000, 444, 240, "B-L:", kTextFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(27)", Kind::Label, "pnlLC", 720, 3240, 2460, 240, limitShown(4, true), kTextFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(27)", Kind::Label, "pnlLC", 720, 3240, 2460, 240, shownLimits(4, true), kTextFont, kBlack, kGrey, kAutoSize},
     {"pnlFLD", Kind::Panel, "fraAjuda", 4920, 4920, 4692, 1812, "", {}, kNoColour, kGrey},
     {"lblRot(1)", Kind::Label, "pnlFLD", 0, 0, 4932, 732, help::kFemaleFunction.c_str(), kTextFont, kBlack, kGrey, kWordWrap},
     {"lblRot(0)", Kind::Label, "pnlFLD", 0, 960, 4692, 732, help::kMaleFunction.c_str(), kTextFont, kBlack, kGrey, kWordWrap},
@@ -158,12 +152,6 @@ frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, regis
     Label5 = c.get<Label>("Label5");
     Line1 = c.get<LineWidget>("Line1");
 
-    // The panels' labels have the panels' grey; drawn without a background of their own they
-    // leave the bevel whole where they touch the panel's edge.
-    for (SSPanel* panel : {pnlProb, pnlFLD, pnlLC}) {
-        for (Label* l : panel->findChildren<Label*>(Qt::FindDirectChildrenOnly))
-            l->setAutoFillBackground(false);
-    }
     // The desktop's window colours, those of a text box, not of the dialog face.
     desktopColours(lblAjuda, QPalette::Base, QPalette::Text);
 

@@ -3,7 +3,6 @@
 #include "windows/frm_resultados.h"
 
 #include "app/registry.h"
-#include "estimation/constants.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 #include "windows/controls.h"
@@ -26,11 +25,6 @@ constexpr std::int32_t kBlue = 0x0000C0;
 constexpr std::int32_t kNavy = 0x000080;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 
-constexpr const char* limitShown(int k, bool female)
-{
-    const auto& l = talumo::kReference.limits[static_cast<std::size_t>(k)];
-    return (female ? l.femaleShown : l.maleShown).data();
-}
 
 // name, kind, parent, left, top, width, height, text, font, fore, back, flags
 constexpr ControlSpec kLayout[] = {
@@ -38,21 +32,21 @@ constexpr ControlSpec kLayout[] = {
     {"cmdSair", Kind::Command, "Panel3D1", 6720, 6000, 1695, 375, "Sai&r", kWindowFont, kNavy},
     {"cmdCalcNov", Kind::Command, "Panel3D1", 4560, 6000, 1695, 375, "&Calcular Novamente", kWindowFont, kNavy},
     {"pnlResult(4)", Kind::Panel, "Panel3D1", 4800, 2520, 8892, 3492, "", {}, kNoColour, kGrey},
-    {"lblRot(16)", Kind::Label, "pnlResult(4)", 720, 3120, 1896, 192, limitShown(4, false), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(16)", Kind::Label, "pnlResult(4)", 720, 3120, 1896, 192, shownLimits(4, false), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblRot(9)", Kind::Label, "pnlResult(4)", 240, 960, 576, 192, "Fi-Enp:", kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(7)", Kind::Label, "pnlResult(4)", 840, 360, 1752, 192, limitShown(1, true), kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(8)", Kind::Label, "pnlResult(4)", 840, 600, 1728, 192, limitShown(1, false), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(7)", Kind::Label, "pnlResult(4)", 840, 360, 1752, 192, shownLimits(1, true), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(8)", Kind::Label, "pnlResult(4)", 840, 600, 1728, 192, shownLimits(1, false), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblRot(6)", Kind::Label, "pnlResult(4)", 240, 120, 1068, 192, "PalmDPalmE:", kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblRot(5)", Kind::Label, "pnlResult(4)", 3360, 0, 1920, 255, "Limite de Confiança", kTitle, kBlue, kGrey, kCentred},
     {"lblResultados(4)", Kind::Label, "pnlResult(4)", 3120, 480, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"lblResultados(5)", Kind::Label, "pnlResult(4)", 3120, 1320, 5172, 252, "", kWindowFont, kNavy, kWhite},
-    {"lblRot(10)", Kind::Label, "pnlResult(4)", 840, 1200, 1752, 192, limitShown(2, true), kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(11)", Kind::Label, "pnlResult(4)", 840, 1440, 1728, 192, limitShown(2, false), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(10)", Kind::Label, "pnlResult(4)", 840, 1200, 1752, 192, shownLimits(2, true), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(11)", Kind::Label, "pnlResult(4)", 840, 1440, 1728, 192, shownLimits(2, false), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblRot(12)", Kind::Label, "pnlResult(4)", 240, 1800, 828, 192, "SfzDSfzE:", kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(13)", Kind::Label, "pnlResult(4)", 840, 2040, 1752, 192, limitShown(3, true), kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(14)", Kind::Label, "pnlResult(4)", 840, 2280, 1728, 192, limitShown(3, false), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(13)", Kind::Label, "pnlResult(4)", 840, 2040, 1752, 192, shownLimits(3, true), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(14)", Kind::Label, "pnlResult(4)", 840, 2280, 1728, 192, shownLimits(3, false), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblRot(15)", Kind::Label, "pnlResult(4)", 240, 2640, 348, 192, "B-L:", kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(0)", Kind::Label, "pnlResult(4)", 720, 2880, 1920, 192, limitShown(4, true), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(0)", Kind::Label, "pnlResult(4)", 720, 2880, 1920, 192, shownLimits(4, true), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblResultados(6)", Kind::Label, "pnlResult(4)", 3120, 2160, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"lblResultados(7)", Kind::Label, "pnlResult(4)", 3120, 3000, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"pnlResult(3)", Kind::Panel, "Panel3D1", 4920, 1080, 8892, 1332, "", {}, kNoColour, kGrey},

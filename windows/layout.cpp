@@ -94,6 +94,7 @@ QWidget* create(const ControlSpec& row, QWidget* parent)
 Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const FontSpec& windowFont)
 {
     Controls controls;
+    QHash<QString, std::int32_t> backs;
     for (const ControlSpec& row : rows) {
         QWidget* parent = row.parent ? controls.get<QWidget>(row.parent) : interior;
         QWidget* w = create(row, parent);
@@ -101,6 +102,12 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const
         w->setObjectName(name);
         w->setFont(fontFor(row.font, windowFont));
         setColours(w, row.fore, row.back);
+        backs.insert(name, row.back);
+        // A label of its container's colour paints no background of its own, so it cannot
+        // cover the container's bevel or a line it touches.
+        if (row.kind == Kind::Label && row.parent && row.back != kNoColour &&
+            backs.value(QString::fromLatin1(row.parent), kNoColour) == row.back)
+            w->setAutoFillBackground(false);
         if (row.kind == Kind::Line)
             static_cast<LineWidget*>(w)->setEnds({px(row.left), px(row.top)},
                                                  {px(row.width), px(row.height)});
@@ -111,11 +118,6 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const
         if (row.flags & kNoFocus)
             w->setFocusPolicy(Qt::NoFocus);
         controls.add(name, w);
-    }
-    // A line is drawn over the labels it crosses, so a fraction bar stays whole.
-    for (const ControlSpec& row : rows) {
-        if (row.kind == Kind::Line)
-            controls.get<QWidget>(row.name)->raise();
     }
     return controls;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "estimation/constants.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -53,6 +55,13 @@ struct ControlSpec {
     unsigned flags = kNone;
     int maxLength = 0;        // text boxes: the most characters that can be typed
 };
+
+// The female or male limits of measurement k as the limit tables show them, for layout rows.
+constexpr const char* shownLimits(int k, bool female)
+{
+    const auto& l = talumo::kReference.limits[static_cast<std::size_t>(k)];
+    return (female ? l.femaleShown : l.maleShown).data();
+}
 
 // The widgets a table produced, found by object name.
 class Controls {
