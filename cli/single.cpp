@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/single.h"
+
+#include "cli/validation.h"
+#include "estimation/format.h"
+#include "estimation/measurement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <charconv>
+
+namespace talumo::batch {
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The number a shown text stands for (the percentages are shown rounded to two decimals).
+double shownValue(const NumberText& text)
+{
+    double value = 0.0;
+    const std::string_view v = text.view();
+    std::from_chars(v.data(), v.data() + v.size(), value);
+    return value;
+}
+
+} // namespace
+
+std::string resultText(const EstimationResult& r, char decimalMark)
+{
+    std::string out;
+    for (int line = 1; line <= kLastLine; ++line) {
+        const Sentence& s = r.lines[static_cast<std::size_t>(line)];
+        if (s.empty())
+            continue;
+        out += s.view();
+        out += '\n';
+    }
+    out += "Logito = ";
+    out += formatGeneral(r.logit, decimalMark).view();
+    out += "\nProb = ";
+    out += formatPattern(r.probability4, "0.0000", decimalMark).view();
+    out += '\n';
+    return out;
+}
+
+std::string concordance(const EstimationResult& r)
+{
+    const std::array<int, 3> n = verdictCounts(r);
+    return "F" + std::to_string(n[0]) + " M" + std::to_string(n[1]) + " I" + std::to_string(n[2]);
+}
+
+QByteArray resultJson(const EstimationResult& r)
+{
+    QJsonObject measurements;
+    for (int k = 1; k <= kMeasurementCount; ++k)
+        measurements.insert(fromUtf8(kMeasurementNames[static_cast<std::size_t>(k)].label), r.measurements[k]);
+
+    QJsonObject verdicts;
+    for (int method = 0; method < kMethodCount; ++method)
+        verdicts.insert(fromUtf8(methodKey(method)), QString(QChar(static_cast<char>(verdictOf(r, method)))));
+
+    QJsonArray lines;
+    for (int line = 1; line <= kLastLine; ++line) {
+        const Sentence& s = r.lines[static_cast<std::size_t>(line)];
+        lines.append(s.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fromUtf8(s.view())));
+    }
+
+    QJsonObject o;
+    o.insert(QStringLiteral("medidas"), measurements);
+    o.insert(QStringLiteral("logito"), r.logit);
+    o.insert(QStringLiteral("P"), r.probability);
+    o.insert(QStringLiteral("probabilidade4"), r.probability4);
+    o.insert(QStringLiteral("percentual_feminino"), shownValue(formatPattern(r.femalePercent, "0.00", '.')));
+    o.insert(QStringLiteral("percentual_masculino"), shownValue(formatPattern(r.malePercent, "0.00", '.')));
+    o.insert(QStringLiteral("escore_feminino"), r.femaleScore);
+    o.insert(QStringLiteral("escore_masculino"), r.maleScore);
+    o.insert(QStringLiteral("vereditos"), verdicts);
+    o.insert(QStringLiteral("concordancia"), QString::fromStdString(concordance(r)));
+    o.insert(QStringLiteral("frases"), lines);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+} // namespace talumo::batch

@@ -1,0 +1,93 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/validation.h"
+
+#include "cli/text_util.h"
+
+namespace talumo::batch {
+
+std::optional<Sex> parseSex(std::string_view text)
+{
+    text = trimBlanks(text);
+    for (const std::string_view f : {"f", "feminino", "female"}) {
+        if (equalsIgnoringCase(text, f))
+            return Sex::Female;
+    }
+    for (const std::string_view m : {"m", "masculino", "male"}) {
+        if (equalsIgnoringCase(text, m))
+            return Sex::Male;
+    }
+    return std::nullopt;
+}
+
+std::string_view methodKey(int method)
+{
+    static constexpr std::array<std::string_view, kMethodCount> keys{
+        "logistica", "discriminante", "limite_PalMD-PalME", "limite_Fi-Enp", "limite_SfzD-SfzE",
+        "limite_B-L"};
+    return keys[static_cast<std::size_t>(method)];
+}
+
+std::string_view methodTitle(int method)
+{
+    static constexpr std::array<std::string_view, kMethodCount> titles{
+        "Regressão logística", "Funções discriminantes", "Limites de confiança de PalMD-PalME",
+        "Limites de confiança de Fi-Enp", "Limites de confiança de SfzD-SfzE",
+        "Limites de confiança de B-L"};
+    return titles[static_cast<std::size_t>(method)];
+}
+
+Verdict verdictOf(const EstimationResult& r, int method)
+{
+    if (method == kLogistic)
+        return r.logistic;
+    if (method == kDiscriminant)
+        return r.discriminant;
+    return r.limits[static_cast<std::size_t>(method - kFirstLimit + 1)];
+}
+
+std::array<int, 3> verdictCounts(const EstimationResult& r)
+{
+    std::array<int, 3> n{};
+    for (int method = 0; method < kMethodCount; ++method) {
+        const Verdict v = verdictOf(r, method);
+        ++n[v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2];
+    }
+    return n;
+}
+
+void ValidationTally::add(Sex sex, const EstimationResult& r)
+{
+    const std::size_t s = sex == Sex::Female ? 0 : 1;
+    for (int method = 0; method < kMethodCount; ++method) {
+        const Verdict v = verdictOf(r, method);
+        const std::size_t column = v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2;
+        ++counts[static_cast<std::size_t>(method)][s][column];
+    }
+    ++knownSex;
+}
+
+MethodFigures figures(const ValidationTally& tally, int method)
+{
+    const auto& c = tally.counts[static_cast<std::size_t>(method)];
+    MethodFigures f;
+    f.females = c[0][0] + c[0][1] + c[0][2];
+    f.males = c[1][0] + c[1][1] + c[1][2];
+    f.femalesRight = c[0][0];
+    f.malesRight = c[1][1];
+    f.undetermined = c[0][2] + c[1][2];
+    const auto share = [](std::uint64_t part, std::uint64_t whole) -> std::optional<double> {
+        if (whole == 0)
+            return std::nullopt;
+        return static_cast<double>(part) / static_cast<double>(whole);
+    };
+    const std::uint64_t all = f.females + f.males;
+    f.femaleAccuracy = share(f.femalesRight, f.females);
+    f.maleAccuracy = share(f.malesRight, f.males);
+    f.overallAccuracy = share(f.femalesRight + f.malesRight, all);
+    f.undeterminedShare = share(f.undetermined, all);
+    f.accuracyWhenDetermined = share(f.femalesRight + f.malesRight, all - f.undetermined);
+    return f;
+}
+
+} // namespace talumo::batch

@@ -1,0 +1,60 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "estimation/estimate.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talumo::batch {
+
+enum class Sex { Female, Male };
+
+// "F"/"M", "feminino"/"masculino", "female"/"male", in any case and with surrounding spaces.
+std::optional<Sex> parseSex(std::string_view text);
+
+// The six verdicts of one skull, in the order the tool lists them.
+inline constexpr int kMethodCount = 6;
+enum Method : int {
+    kLogistic = 0,
+    kDiscriminant = 1,
+    kFirstLimit = 2, // kFirstLimit + k - 1 is the limits of measurement k
+};
+
+std::string_view methodKey(int method);  // "logistica", "discriminante", "limite_PalMD-PalME", ...
+std::string_view methodTitle(int method); // Portuguese, for the text report
+
+Verdict verdictOf(const EstimationResult& r, int method);
+
+// How many of the six verdicts say F, M and I.
+std::array<int, 3> verdictCounts(const EstimationResult& r);
+
+// Counts of verdicts by known sex, for every method.
+struct ValidationTally {
+    // counts[method][sex][verdict]: sex 0 female, 1 male; verdict 0 F, 1 M, 2 I.
+    std::array<std::array<std::array<std::uint64_t, 3>, 2>, kMethodCount> counts{};
+    std::uint64_t knownSex = 0;     // estimated rows with a recognised sex
+    std::uint64_t unknownSex = 0;   // estimated rows whose sex is empty or not recognised
+    std::uint64_t rowsWithErrors = 0; // not estimated, so not counted
+
+    void add(Sex sex, const EstimationResult& r);
+};
+
+// What the validation reports for one method; shares are in [0, 1] and absent with no cases.
+struct MethodFigures {
+    std::uint64_t females = 0, males = 0;
+    std::uint64_t femalesRight = 0, malesRight = 0;
+    std::uint64_t undetermined = 0;
+    std::optional<double> femaleAccuracy, maleAccuracy, overallAccuracy;
+    std::optional<double> undeterminedShare;
+    std::optional<double> accuracyWhenDetermined; // right / (cases with a verdict F or M)
+};
+
+MethodFigures figures(const ValidationTally& tally, int method);
+
+} // namespace talumo::batch

@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/validation_report.h"
+
+#include "estimation/format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <algorithm>
+
+namespace talumo::batch {
+
+const std::string_view kDiscriminantNote =
+    "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas faixas "
+    "usuais: Fem - Masc = 28,8176 - 0,17983 m1 + 0,1153 m2 - 0,11355 m3 - 0,03953 m4 fica perto "
+    "de +11 a +13. Por isso o acerto desse método nos crânios masculinos fica perto de zero; o "
+    "resultado é mostrado tal como o método o dá.";
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string percent(const std::optional<double>& share, char mark)
+{
+    if (!share)
+        return "sem casos";
+    return std::string(formatPattern(100.0 * *share, "0.00", mark).view()) + "%";
+}
+
+std::string fraction(std::uint64_t part, std::uint64_t whole, const std::optional<double>& share, char mark)
+{
+    return std::to_string(part) + " de " + std::to_string(whole) + " (" + percent(share, mark) + ")";
+}
+
+std::string padLeft(const std::string& s, std::size_t width)
+{
+    return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
+}
+
+QJsonValue share(const std::optional<double>& s)
+{
+    return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue count(std::uint64_t n)
+{
+    return QJsonValue(static_cast<qint64>(n));
+}
+
+} // namespace
+
+std::string validationText(const ValidationTally& tally, char mark)
+{
+    const MethodFigures all = figures(tally, kLogistic);
+    std::string out = "Validação com " + std::to_string(tally.knownSex) + " crânio(s) de sexo conhecido (" +
+                      std::to_string(all.females) + " feminino(s), " + std::to_string(all.males) +
+                      " masculino(s)).\n";
+    if (tally.unknownSex || tally.rowsWithErrors) {
+        out += "Ficaram de fora: " + std::to_string(tally.unknownSex) +
+               " linha(s) sem sexo reconhecido e " + std::to_string(tally.rowsWithErrors) +
+               " linha(s) com erro.\n";
+    }
+    out += "Um veredito indeterminado (I) conta como não acerto.\n";
+
+    for (int method = 0; method < kMethodCount; ++method) {
+        const MethodFigures f = figures(tally, method);
+        const auto& c = tally.counts[static_cast<std::size_t>(method)];
+        out += "\n";
+        out += methodTitle(method);
+        out += "\n";
+        out += "  acerto nos femininos:         " + fraction(f.femalesRight, f.females, f.femaleAccuracy, mark) + "\n";
+        out += "  acerto nos masculinos:        " + fraction(f.malesRight, f.males, f.maleAccuracy, mark) + "\n";
+        out += "  acerto geral:                 " +
+               fraction(f.femalesRight + f.malesRight, f.females + f.males, f.overallAccuracy, mark) + "\n";
+        out += "  indeterminados:               " +
+               fraction(f.undetermined, f.females + f.males, f.undeterminedShare, mark) + "\n";
+        out += "  acerto entre os determinados: " + percent(f.accuracyWhenDetermined, mark) + "\n";
+
+        std::size_t width = 3;
+        for (const auto& row : c) {
+            for (const std::uint64_t n : row)
+                width = std::max(width, std::to_string(n).size());
+        }
+        out += "  sexo real \\ veredito  " + padLeft("F", width) + "  " + padLeft("M", width) + "  " +
+               padLeft("I", width) + "\n";
+        const char* names[] = {"  F (feminino)          ", "  M (masculino)         "};
+        for (std::size_t s = 0; s < 2; ++s) {
+            out += names[s];
+            for (std::size_t v = 0; v < 3; ++v)
+                out += (v ? "  " : "") + padLeft(std::to_string(c[s][v]), width);
+            out += "\n";
+        }
+        if (method == kDiscriminant) {
+            out += "  Observação: ";
+            out += kDiscriminantNote;
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+QByteArray validationJson(const ValidationTally& tally)
+{
+    QJsonArray methods;
+    for (int method = 0; method < kMethodCount; ++method) {
+        const MethodFigures f = figures(tally, method);
+        const auto& c = tally.counts[static_cast<std::size_t>(method)];
+        const auto row = [&](std::size_t s) {
+            QJsonObject o;
+            o.insert(QStringLiteral("F"), count(c[s][0]));
+            o.insert(QStringLiteral("M"), count(c[s][1]));
+            o.insert(QStringLiteral("I"), count(c[s][2]));
+            return o;
+        };
+        QJsonObject confusion;
+        confusion.insert(QStringLiteral("F"), row(0));
+        confusion.insert(QStringLiteral("M"), row(1));
+
+        QJsonObject m;
+        m.insert(QStringLiteral("metodo"), fromUtf8(methodKey(method)));
+        m.insert(QStringLiteral("titulo"), fromUtf8(methodTitle(method)));
+        m.insert(QStringLiteral("femininos"), count(f.females));
+        m.insert(QStringLiteral("masculinos"), count(f.males));
+        m.insert(QStringLiteral("acertos_femininos"), count(f.femalesRight));
+        m.insert(QStringLiteral("acertos_masculinos"), count(f.malesRight));
+        m.insert(QStringLiteral("indeterminados"), count(f.undetermined));
+        m.insert(QStringLiteral("acuracia_femininos"), share(f.femaleAccuracy));
+        m.insert(QStringLiteral("acuracia_masculinos"), share(f.maleAccuracy));
+        m.insert(QStringLiteral("acuracia_geral"), share(f.overallAccuracy));
+        m.insert(QStringLiteral("proporcao_indeterminados"), share(f.undeterminedShare));
+        m.insert(QStringLiteral("acuracia_entre_determinados"), share(f.accuracyWhenDetermined));
+        m.insert(QStringLiteral("confusao"), confusion);
+        if (method == kDiscriminant)
+            m.insert(QStringLiteral("observacao"), fromUtf8(kDiscriminantNote));
+        methods.append(m);
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("casos_com_sexo_conhecido"), count(tally.knownSex));
+    o.insert(QStringLiteral("linhas_sem_sexo_reconhecido"), count(tally.unknownSex));
+    o.insert(QStringLiteral("linhas_com_erro"), count(tally.rowsWithErrors));
+    o.insert(QStringLiteral("metodos"), methods);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+} // namespace talumo::batch
