@@ -140,7 +140,7 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
                 info.when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" (") + zone + QLatin1Char(')')});
     out += row({QStringLiteral("<b>Programa</b>"), QStringLiteral("talumo-cli " TALUMO_CLI_VERSION)});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
-                QStringLiteral("<tt>") + fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
+                QStringLiteral("<tt style=\"font-size: 7.5pt\">") + fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
     out += QStringLiteral("</table>");
 
     out += QStringLiteral("<h3>Medidas</h3>") + table;
@@ -163,21 +163,24 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
                     sentence(r, kLineDiscriminant));
     out += QStringLiteral("<p><b>Limites de confiança.</b></p>") + table;
     out += row({QStringLiteral("Medida"), QStringLiteral("Valor (mm)"), QStringLiteral("Feminino (mm)"),
-                QStringLiteral("Masculino (mm)"), QStringLiteral("Veredito"), QStringLiteral("Resultado")},
+                QStringLiteral("Masculino (mm)"), QStringLiteral("Veredito")},
                true);
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const ConfidenceLimits& l = kReference.limits[static_cast<std::size_t>(k)];
         out += row({label(k), h.number(r.measurements[k]),
-                    h.number(l.femaleLower.value) + QStringLiteral(" a ") + h.number(l.femaleUpper.value),
-                    h.number(l.maleLower.value) + QStringLiteral(" a ") + h.number(l.maleUpper.value),
-                    verdictName(r.limits[static_cast<std::size_t>(k)]), sentence(r, kLineFirstLimit + k - 1)});
+                    h.pattern(l.femaleLower.value, "0.00") + QStringLiteral(" a ") + h.pattern(l.femaleUpper.value, "0.00"),
+                    h.pattern(l.maleLower.value, "0.00") + QStringLiteral(" a ") + h.pattern(l.maleUpper.value, "0.00"),
+                    verdictName(r.limits[static_cast<std::size_t>(k)])});
     }
-    out += QStringLiteral("</table>");
+    out += QStringLiteral("</table><p>");
+    for (int k = 1; k <= kMeasurementCount; ++k)
+        out += (k > 1 ? QStringLiteral("<br>") : QString()) + sentence(r, kLineFirstLimit + k - 1);
+    out += QStringLiteral("</p>");
     out += QStringLiteral("<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
                           "limites): %1.</p>")
                .arg(html(concordance(r)));
 
-    out += QStringLiteral("<h3>Coeficientes e limites usados</h3>");
+    out += QStringLiteral("<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
     out += QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
                           "e<sup>Logito</sup>); Prob = P truncado a quatro decimais.</p>")
                .arg(h.formula(kReference.logit), h.formula(kReference.female), h.formula(kReference.male));
@@ -225,7 +228,8 @@ bool writeReport(const QString& path, const ReportInfo& info, const EstimationRe
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(18, 16, 18, 16), QPageLayout::Millimeter);
+        // The document adds margins of its own (2 cm) and the page numbers below them.
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("TALUMO: relatório do caso ") + info.caseId);
         writer.setCreator(QStringLiteral("talumo-cli " TALUMO_CLI_VERSION));

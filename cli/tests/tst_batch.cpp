@@ -1,0 +1,378 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A collection through the batch runner: what each output row says, how bad rows are reported,
+// which inputs cannot be read at all, and the validation figures on a fixture counted by hand.
+
+#include "cli/batch.h"
+#include "cli/csv_reader.h"
+#include "cli/validation.h"
+
+#include <QtTest>
+
+using namespace talumo::batch;
+
+namespace {
+
+// Gives the input in small pieces, so that the header and the rows cross piece boundaries.
+class BytesSource final : public Source {
+public:
+    explicit BytesSource(QByteArray bytes, std::size_t piece = 5) : bytes_(std::move(bytes)), piece_(piece) {}
+    long read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
+        std::memcpy(buffer, bytes_.constData() + at_, n);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+
+private:
+    QByteArray bytes_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+};
+
+class BytesSink final : public Sink {
+public:
+    QByteArray bytes;
+    bool write(std::string_view b) override
+    {
+        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
+        return true;
+    }
+};
+
+struct Run {
+    Result result;
+    QByteArray output;
+    QStringList diagnostics;
+};
+
+Run runOn(const QByteArray& input, bool validate = false)
+{
+    BytesSource source(input);
+    BytesSink sink;
+    Run run;
+    Options options;
+    options.validate = validate;
+    run.result = talumo::batch::run(source, &sink, options,
+                                    [&](std::string_view line) { run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); });
+    run.output = sink.bytes;
+    return run;
+}
+
+// The output as rows of fields, header first.
+QList<QStringList> parse(const QByteArray& output, char delimiter)
+{
+    talumo::csv::Reader reader(delimiter);
+    talumo::csv::Record record;
+    QList<QStringList> rows;
+    reader.feed(std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
+    reader.finish();
+    while (reader.next(record)) {
+        QStringList row;
+        for (const std::string_view f : record.fields)
+            row << QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
+        rows << row;
+    }
+    return rows;
+}
+
+// The named columns of every data row, "a|b" per row, rows joined by newlines.
+QString project(const QByteArray& output, char delimiter, const QStringList& columns)
+{
+    const QList<QStringList> rows = parse(output, delimiter);
+    if (rows.isEmpty())
+        return QStringLiteral("(no output)");
+    QList<qsizetype> at;
+    for (const QString& c : columns) {
+        const qsizetype i = rows.first().indexOf(c);
+        if (i < 0)
+            return QStringLiteral("(no column %1)").arg(c);
+        at << i;
+    }
+    QStringList lines;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        QStringList values;
+        for (const qsizetype i : at)
+            values << rows[r].value(i);
+        lines << values.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+const QByteArray kHeader = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n";
+
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rows_data();
+    void rows();
+    void outputKeepsMarkLineEndingAndQuotedFields();
+    void diagnosticsNameLineAndColumn();
+    void cannotBeRead_data();
+    void cannotBeRead();
+    void validationFigures();
+};
+
+void TestBatch::rows_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("outcome");
+
+    const int ok = static_cast<int>(Outcome::AllEstimated);
+    const int bad = static_cast<int>(Outcome::SomeRowErrors);
+    const QStringList percents{QStringLiteral("pct_feminino"), QStringLiteral("pct_masculino")};
+    const QStringList errors{QStringLiteral("id"), QStringLiteral("erro")};
+
+    // 34 41 93 122: L = 33.968 - 0.1522*41 - 0.2236*93 - 0.048*122 = 1.077, P = 0.74593.
+    QTest::newRow("comma file writes points")
+        << kHeader + "a,34,41,93,122\n" << ','
+        << QStringList{"logito", "P", "pct_feminino", "pct_masculino", "concordancia", "erro", "aviso"}
+        << "1.077|0.745925841484589|74.59|25.41|F6 M0 I0||" << ok;
+    // 34.5 41.5 93.5 122.5: L = 33.968 - 6.3163 - 20.9066 - 5.88 = 0.8651, P = 0.70373; the
+    // decimal comma must be read (dropping the fractions would give 74.59 again).
+    QTest::newRow("semicolon file reads and writes decimal commas")
+        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\na;34,5;41,5;93,5;122,5\r\n") << ';' << percents
+        << "70,37|29,63" << ok;
+    QTest::newRow("semicolon file still reads a point")
+        << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n34.5;41.5;93.5;122.5\n") << ';' << percents
+        << "70,37|29,63" << ok;
+    QTest::newRow("tab file writes points")
+        << QByteArray("PalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\n34.5\t41.5\t93.5\t122.5\n") << '\t' << percents
+        << "70.37|29.63" << ok;
+    QTest::newRow("comma in a tab file is not a decimal mark")
+        << QByteArray("id\tPalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\nq\t34\t41,5\t93\t122\n") << '\t' << errors
+        << "q|Fi-Enp: texto depois do número" << bad;
+    QTest::newRow("reordered and extra columns pass through")
+        << QByteArray("obs,B-L,id,SfzD-SfzE,Fi-Enp,PalMD-PalME\nsem dano,122,7,93,41,34\n") << ','
+        << QStringList{"obs", "id", "B-L", "pct_feminino", "veredito_B-L"} << "sem dano|7|122|74.59|F" << ok;
+    QTest::newRow("header names in any case with spaces")
+        << QByteArray(" palmd-palme ,FI-ENP,\tSfzD-SfzE ,b-l\n34,41,93,122\n") << ',' << percents
+        << "74.59|25.41" << ok;
+    QTest::newRow("quoted header and values")
+        << QByteArray("\"PalMD-PalME\",\"Fi-Enp\",\"SfzD-SfzE\",\"B-L\"\n\"34\",\"41\",\" 93 \",\"122\"\n") << ','
+        << percents << "74.59|25.41" << ok;
+    QTest::newRow("bad rows keep their place")
+        << kHeader + "a,34,41,93,122\n"
+                     "b,34,x41,93,122\n"
+                     "c,34,,93,122\n"
+                     "d,34,41\n"
+                     "e,34,41,93,122,9\n"
+                     "f,34mm,41,93,122\n"
+                     "g, ,41,93,-\n"
+                     "h,34,41,93,122\n"
+        << ',' << errors
+        << "a|\n"
+           "b|Fi-Enp: não numérico\n"
+           "c|Fi-Enp: vazio\n"
+           "d|a linha tem 3 campos e o cabeçalho 5 | SfzD-SfzE: faltando | B-L: faltando\n"
+           "e|a linha tem 6 campos e o cabeçalho 5 (os campos a mais não foram repetidos na saída)\n"
+           "f|PalMD-PalME: texto depois do número\n"
+           "g|PalMD-PalME: vazio | B-L: não numérico\n"
+           "h|"
+        << bad;
+    QTest::newRow("bad row leaves the result columns empty")
+        << kHeader + "b,34,x,93,122\n" << ','
+        << QStringList{"logito", "P", "veredito_logistica", "concordancia"} << "|||" << bad;
+    QTest::newRow("digits beyond the double range")
+        << kHeader + "big,34,41,93,1" + QByteArray(400, '0') + "\n" << ',' << errors
+        << "big|B-L: número grande demais" << bad;
+    QTest::newRow("value too large to compute with")
+        << kHeader + "big,34,41,10000000000000000,122\n" << ',' << errors << "big|SfzD-SfzE: número grande demais"
+        << bad;
+    QTest::newRow("invalid UTF-8 is an error, replaced in the output")
+        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJo\xE3o,34,41,93,122\n") << ','
+        << QStringList{"nome", "erro"} << QString::fromUtf8("Jo\uFFFDo|nome: UTF-8 inválido") << bad;
+    QTest::newRow("text after a closing quote")
+        << kHeader + "q,\"34\"5,41,93,122\n" << ',' << errors << "q|PalMD-PalME: texto depois das aspas de fechamento"
+        << bad;
+    QTest::newRow("unterminated quote at the end")
+        << kHeader + "a,34,41,93,122\nz,34,41,93,\"122\n" << ',' << errors
+        << "a|\nz|aspas abertas sem fechamento até o fim do arquivo | B-L: texto depois do número" << bad;
+    QTest::newRow("empty lines are no rows")
+        << kHeader + "\na,34,41,93,122\n\n\nb,34,41,93,122\n\n" << ',' << errors << "a|\nb|" << ok;
+    QTest::newRow("value in centimetres is estimated and flagged")
+        << kHeader + "cm,3.4,41,93,122\n" << ',' << QStringList{"erro", "aviso", "veredito_PalMD-PalME"}
+        << QString::fromUtf8("|PalMD-PalME: 3.4 fora da faixa plausível (19.9 a 58.4 mm) – ×10 = 34: em centímetros?|F")
+        << ok;
+    QTest::newRow("value without its decimal point is flagged")
+        << kHeader + "x10,34,41,93,1220\n" << ',' << QStringList{"aviso"}
+        << QString::fromUtf8("B-L: 1220 fora da faixa plausível (72.0 a 206.8 mm) – ÷10 = 122: sem o separador "
+                             "decimal ou em décimos de milímetro?")
+        << ok;
+    QTest::newRow("implausible value without a unit hint")
+        << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n34;41;0;122\n") << ';' << QStringList{"aviso"}
+        << QString::fromUtf8("SfzD-SfzE: 0 fora da faixa plausível (55,0 a 158,6 mm)") << ok;
+    // The plausible range runs from 0.6 a to 1.6 d: 19.932-58.416, 24.258-71.552, 55.044-158.576, 72-206.752.
+    QTest::newRow("values just inside the plausible range are not flagged")
+        << kHeader + "lo,19.94,24.27,55.05,72.01\nhi,58.41,71.55,158.57,206.75\n" << ',' << QStringList{"aviso"}
+        << "\n" << ok;
+    QTest::newRow("values just outside the plausible range are flagged")
+        << kHeader + "lo,19.92,41,93,122\nhi,34,41,93,206.76\n" << ',' << QStringList{"aviso"}
+        << QString::fromUtf8("PalMD-PalME: 19.92 fora da faixa plausível (19.9 a 58.4 mm)\n"
+                             "B-L: 206.76 fora da faixa plausível (72.0 a 206.8 mm)")
+        << ok;
+    // Undetermined limits: each value strictly between the female and the male range.
+    QTest::newRow("undetermined limits count as I")
+        << kHeader + "mid,35,42.5,95,125.3\n" << ','
+        << QStringList{"veredito_PalMD-PalME", "veredito_Fi-Enp", "veredito_SfzD-SfzE", "veredito_B-L", "concordancia"}
+        << "I|I|I|I|F2 M0 I4" << ok;
+}
+
+void TestBatch::rows()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(char, delimiter);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, expected);
+    QFETCH(int, outcome);
+
+    const Run run = runOn(input);
+    QCOMPARE(run.result.delimiter, delimiter);
+    QCOMPARE(project(run.output, delimiter, columns), expected);
+    QCOMPARE(static_cast<int>(run.result.outcome), outcome);
+    // Every output row has the header's number of fields.
+    const QList<QStringList> rows = parse(run.output, delimiter);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.size(), rows.first().size());
+}
+
+void TestBatch::outputKeepsMarkLineEndingAndQuotedFields()
+{
+    const QByteArray input = "\xEF\xBB\xBFid;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\r\n"
+                             "1;34;41;93;122;\"duas\r\nlinhas; e \"\"aspas\"\"\"\r\n"
+                             "2;34;41;93;122;simples\r\n";
+    const Run run = runOn(input);
+    QVERIFY(run.output.startsWith("\xEF\xBB\xBFid;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs;logito;"));
+    // Every line ending written is the input's CRLF.
+    QCOMPARE(run.output.count("\r\n"), 4); // header, two rows, and the one inside the quoted field
+    QCOMPARE(run.output.count('\n'), 4);
+    const QList<QStringList> rows = parse(run.output.mid(3), ';');
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1][5], QStringLiteral("duas\r\nlinhas; e \"aspas\""));
+    QCOMPARE(rows[2][5], QStringLiteral("simples"));
+    QCOMPARE(run.result.rows, 2u);
+}
+
+void TestBatch::diagnosticsNameLineAndColumn()
+{
+    // The quoted field spans lines 2 and 3, so the bad row is on line 4.
+    const Run run = runOn(kHeader + "a,34,41,93,\"122\"\n" + "b,\"34\n\",41,93,122\n" + "c,34,41,abc,122\n");
+    QCOMPARE(run.diagnostics.first(), QString::fromUtf8("linha 3 (id \"b\"), coluna PalMD-PalME: texto depois do número: \"34\\n\""));
+    QCOMPARE(run.diagnostics.at(1), QString::fromUtf8("linha 5 (id \"c\"), coluna SfzD-SfzE: não numérico: \"abc\""));
+    QCOMPARE(run.diagnostics.last(), QString::fromUtf8("3 linhas lidas: 1 estimada(s), 2 com erro, 0 com aviso"));
+}
+
+void TestBatch::cannotBeRead_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("validate");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << false << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("only a byte order mark") << QByteArray("\xEF\xBB\xBF") << false << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("only line endings") << QByteArray("\r\n\n") << false << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("header without the measurements")
+        << QByteArray("a,b,c\n1,2,3\n") << false
+        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
+                             "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+    QTest::newRow("header missing one measurement")
+        << QByteArray("PalMD-PalME;Fi-Enp;B-L\n1;2;3\n") << false
+        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) SfzD-SfzE (a primeira linha deve nomear "
+                             "PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+    QTest::newRow("data without a header")
+        << QByteArray("34,41,93,122\n") << false
+        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
+                             "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+    QTest::newRow("measurement named twice")
+        << QByteArray("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,b-l\n") << false
+        << QString::fromUtf8("a coluna B-L aparece mais de uma vez no cabeçalho");
+    QTest::newRow("validation without a sex column")
+        << kHeader + "a,34,41,93,122\n" << true
+        << QString::fromUtf8("a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
+}
+
+void TestBatch::cannotBeRead()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, validate);
+    QFETCH(QString, reason);
+    const Run run = runOn(input, validate);
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Fatal));
+    QCOMPARE(QString::fromStdString(run.result.reason), reason);
+}
+
+void TestBatch::validationFigures()
+{
+    // Verdicts by hand, from L = 33.968 - 0.1522 m2 - 0.2236 m3 - 0.048 m4 (F when L > 0), from
+    // Fem - Masc (about +11 to +12 for all of these, so always F), and from the limits
+    // (F up to b, M from c, I in between: b/c = 34.47/35.38, 42.10/43.09, 94.58/97.30, 125.07/125.67).
+    //
+    //   row  sex  m1 m2   m3 m4     L                                 logistic  disc  limits
+    //   A    F    34 41   93 122    33.968-6.2402-20.7948-5.856 = 1.077      F    F    F F F F
+    //   B    M    36 44   98 127    33.968-6.6968-21.9128-6.096 = -0.7376    M    F    M M M M
+    //   C    M    35 42.5 95 125.3  33.968-6.4685-21.242-6.0144 = 0.2431     F    F    I I I I
+    //   D    F    33 40   92 121    33.968-6.088-20.5712-5.808 = 1.5008     F    F    F F F F
+    //   E    F    36 44   98 127    (as B)  -0.7376                          M    F    M M M M
+    //   G    M    37 45   99 128    33.968-6.849-22.1364-6.144 = -1.1614     M    F    M M M M
+    //   U    ?    (sex not recognised: left out)     X   M   (not numeric: left out)
+    //
+    // Logistic: females A D right, E wrong -> 2/3; males B G right, C wrong -> 2/3; overall 4/6.
+    // Discriminant: females 3/3, males 0/3, overall 3/6.
+    // Each limit: females A D right, E wrong (M) -> 2/3; males B G right, C undetermined -> 2/3;
+    // overall 4/6; undetermined 1/6; right among the five determined: 4/5.
+    const QByteArray input = "id,sexo,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n"
+                             "A,F,34,41,93,122\n"
+                             "B,M,36,44,98,127\n"
+                             "C,masculino,35,42.5,95,125.3\n"
+                             "D, feminino ,33,40,92,121\n"
+                             "E,f,36,44,98,127\n"
+                             "G,Male,37,45,99,128\n"
+                             "U,?,34,41,93,122\n"
+                             "X,M,abc,41,93,122\n";
+    const Run run = runOn(input, true);
+    const ValidationTally& t = run.result.validation;
+    QCOMPARE(t.knownSex, 6u);
+    QCOMPARE(t.unknownSex, 1u);
+    QCOMPARE(t.rowsWithErrors, 1u);
+
+    struct Expected {
+        int method;
+        std::uint64_t femalesRight, malesRight, undetermined;
+        std::array<std::array<std::uint64_t, 3>, 2> confusion;
+    };
+    const Expected expected[] = {
+        {kLogistic, 2, 2, 0, {{{2, 1, 0}, {1, 2, 0}}}},
+        {kDiscriminant, 3, 0, 0, {{{3, 0, 0}, {3, 0, 0}}}},
+        {kFirstLimit + 0, 2, 2, 1, {{{2, 1, 0}, {0, 2, 1}}}},
+        {kFirstLimit + 1, 2, 2, 1, {{{2, 1, 0}, {0, 2, 1}}}},
+        {kFirstLimit + 2, 2, 2, 1, {{{2, 1, 0}, {0, 2, 1}}}},
+        {kFirstLimit + 3, 2, 2, 1, {{{2, 1, 0}, {0, 2, 1}}}},
+    };
+    for (const Expected& e : expected) {
+        const MethodFigures f = figures(t, e.method);
+        const QByteArray name(methodKey(e.method).data(), static_cast<qsizetype>(methodKey(e.method).size()));
+        QVERIFY2(t.counts[static_cast<std::size_t>(e.method)] == e.confusion, name.constData());
+        QCOMPARE(f.females, 3u);
+        QCOMPARE(f.males, 3u);
+        QCOMPARE(f.femalesRight, e.femalesRight);
+        QCOMPARE(f.malesRight, e.malesRight);
+        QCOMPARE(f.undetermined, e.undetermined);
+        QCOMPARE(*f.femaleAccuracy, static_cast<double>(e.femalesRight) / 3.0);
+        QCOMPARE(*f.maleAccuracy, static_cast<double>(e.malesRight) / 3.0);
+        QCOMPARE(*f.overallAccuracy, static_cast<double>(e.femalesRight + e.malesRight) / 6.0);
+        QCOMPARE(*f.undeterminedShare, static_cast<double>(e.undetermined) / 6.0);
+    }
+    QCOMPARE(*figures(t, kFirstLimit).accuracyWhenDetermined, 4.0 / 5.0);
+    // The unrecognised sex is flagged, not refused.
+    QCOMPARE(project(run.output, ',', {QStringLiteral("id"), QStringLiteral("aviso")}).split('\n').at(6),
+             QString::fromUtf8("U|sexo: sexo não reconhecido (use F ou M)"));
+}
+
+QTEST_APPLESS_MAIN(TestBatch)
+#include "tst_batch.moc"
