@@ -247,6 +247,13 @@ void AccessibilityTest::announcedNames_data()
     QTest::newRow("results: Calcular Novamente")
         << Scene::ResultsPage2 << "cmdCalcNov" << button << "Calcular Novamente"
         << "Alt+C";
+    QTest::newRow("help: first topic") << Scene::Help << "optAjuda(1)" << radio << "PalMD-PalME"
+                                       << "";
+    QTest::newRow("help: how-to topic")
+        << Scene::Help << "optAjuda(10)" << radio << "Como utilizar o Programa TALUMO"
+        << "";
+    QTest::newRow("help: Sair") << Scene::Help << "optAjuda(11)" << radio << "Sair"
+                                << "";
     QTest::newRow("results: Sair") << Scene::ResultsPage2 << "cmdSair" << button << "Sair"
                                    << "Alt+r";
 }
@@ -430,6 +437,10 @@ void AccessibilityTest::backtabReachesEveryControl_data()
     QTest::newRow("results page 2")
         << Scene::ResultsPage2 << QStringList{"cmdCalcNov", "cmdSair"} << QStringList{};
     QTest::newRow("about") << Scene::About << QStringList{"cmdEntra"} << QStringList{};
+    QStringList topics;
+    for (int k = 1; k <= 11; ++k)
+        topics << QStringLiteral("optAjuda(%1)").arg(k);
+    QTest::newRow("help") << Scene::Help << QStringList{} << topics;
 }
 
 // Shift+Tab goes round every control of the window and comes back (in an entry box Tab moves
