@@ -213,7 +213,7 @@ void Reader::endField()
     fieldStart_ = end;
 }
 
-void Reader::emit(Record& out, std::string_view ending)
+void Reader::emitRecord(Record& out, std::string_view ending)
 {
     out.fields.clear();
     const std::string_view data(data_);
@@ -246,7 +246,7 @@ bool Reader::next(Record& out)
             const bool open = state_ == State::Quoted;
             if (state_ != State::AfterCarriageReturn)
                 endField();
-            emit(out, state_ == State::AfterCarriageReturn ? std::string_view("\r") : std::string_view{});
+            emitRecord(out, state_ == State::AfterCarriageReturn ? std::string_view("\r") : std::string_view{});
             out.unterminatedQuote = open;
             return true;
         }
@@ -257,7 +257,7 @@ bool Reader::next(Record& out)
             const bool crlf = *cur_ == '\n';
             if (crlf)
                 ++cur_;
-            emit(out, crlf ? std::string_view("\r\n") : std::string_view("\r"));
+            emitRecord(out, crlf ? std::string_view("\r\n") : std::string_view("\r"));
             return true;
         }
         case State::FieldStart: {
@@ -265,7 +265,7 @@ bool Reader::next(Record& out)
             startRecordIfNeeded();
             if (c == '\n') {
                 endField();
-                emit(out, "\n");
+                emitRecord(out, "\n");
                 return true;
             }
             if (c == '\r') {
@@ -300,7 +300,7 @@ bool Reader::next(Record& out)
                 continue;
             }
             if (c == '\n') {
-                emit(out, "\n");
+                emitRecord(out, "\n");
                 return true;
             }
             state_ = State::AfterCarriageReturn;
@@ -349,7 +349,7 @@ bool Reader::next(Record& out)
                 ++cur_;
                 endField();
                 if (c == '\n') {
-                    emit(out, "\n");
+                    emitRecord(out, "\n");
                     return true;
                 }
                 state_ = State::AfterCarriageReturn;

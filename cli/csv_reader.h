@@ -78,7 +78,7 @@ private:
     void append(const char* first, const char* last);
     void appendChar(char c);
     void endField();
-    void emit(Record& out, std::string_view ending);
+    void emitRecord(Record& out, std::string_view ending);
     bool nextSegment();
 
     char delimiter_;
