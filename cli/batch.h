@@ -52,8 +52,8 @@ PlausibleRange plausibleRange(int k);
 
 // Empty when measurement k is in its plausible range; otherwise the warning, in Portuguese,
 // with a hint when the value times or divided by ten would be in range (another unit, or a
-// lost decimal mark). Numbers carry `decimalMark`.
-std::string plausibilityWarning(int k, double mm, char decimalMark);
+// lost decimal mark). Numbers carry `mark`.
+std::string plausibilityWarning(int k, double v, char mark);
 
 // The column names added to every row, after the input's own columns.
 inline constexpr std::array<std::string_view, 15> kAddedColumns{
