@@ -168,9 +168,9 @@ void EstimationTest::estimateLines_data()
 
     const QStringList allF = limitLines(F, F, F, F);
     const QStringList allM = limitLines(M, M, M, M);
-    const auto rows = [&](const char* name, QStringList entries, QString logitPoint,
-                          QString probPoint, QString pf, QString pm, QString disc,
-                          QStringList limits) {
+    const auto rows = [&](const char* name, const QStringList& entries, const QString& logitPoint,
+                          const QString& probPoint, const QString& pf, const QString& pm,
+                          const QString& disc, const QStringList& limits) {
         for (const QString& mark : {QStringLiteral("."), QStringLiteral(",")}) {
             const auto m = [&](QString s) { return s.replace(QLatin1Char('.'), mark); };
             QStringList lines{percentLine(m(pf), F), percentLine(m(pm), M), discriminantLine(disc)};

@@ -16,7 +16,7 @@
 namespace {
 
 // Runs `inspect` on the message box once it is open, then presses the button with `press`.
-void whenBoxOpens(std::function<void(QMessageBox*)> inspect, QString press)
+void whenBoxOpens(std::function<void(QMessageBox*)> inspect, const QString& press)
 {
     QTimer::singleShot(0, qApp, [inspect = std::move(inspect), press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

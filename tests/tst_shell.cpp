@@ -55,7 +55,7 @@ void ShellTest::step(const QString& action)
     WindowRegistry& r = *f.registry;
     if (action == QLatin1String("start")) {
         r.start();
-    } else if (action == QLatin1String("enter")) {
+    } else if (action == QLatin1String("enter") || action == QLatin1String("ok")) {
         r.entrada().cmdEntra->click();
     } else if (action == QLatin1String("calculate")) {
         f.calculate({"34", "41", "93", "122"});
@@ -69,8 +69,6 @@ void ShellTest::step(const QString& action)
         r.talumo().mnuAjuda->trigger();
     } else if (action == QLatin1String("about")) {
         r.talumo().mnuSobre->trigger();
-    } else if (action == QLatin1String("ok")) {
-        r.entrada().cmdEntra->click();
     } else if (action == QLatin1String("clear")) {
         r.talumo().cmdLimpar->click();
     } else if (action.startsWith(QLatin1String("close "))) {
@@ -311,7 +309,7 @@ void ShellTest::explore()
             int weight = 8; // actions that may end the program are rarer, so runs go deeper
         };
         QList<Action> actions;
-        const auto button = [&](WindowId id, QAbstractButton* b, const QString& name, std::function<void()> model) {
+        const auto button = [&](WindowId id, QAbstractButton* b, const QString& name, const std::function<void()>& model) {
             actions.append({name, [b, model] {
                                 const bool enabled = b->isEnabled();
                                 b->click();
@@ -320,7 +318,7 @@ void ShellTest::explore()
                             }});
             Q_UNUSED(id);
         };
-        const auto item = [&](QAction* a, const QString& name, std::function<void()> model) {
+        const auto item = [&](QAction* a, const QString& name, const std::function<void()>& model) {
             actions.append({name, [a, model] {
                                 const bool enabled = a->isEnabled();
                                 a->trigger();
@@ -388,7 +386,7 @@ void ShellTest::explore()
             item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.help(); });
             item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
             for (int k = 1; k <= 4; ++k) {
-                const QString text = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
+                const QString& text = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
                 QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
                 actions.append({QStringLiteral("main: type '%1' in %2").arg(text).arg(k), [box, text, &m, k] {
                                     box->selectAll();
