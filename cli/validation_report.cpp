@@ -43,6 +43,28 @@ std::string padLeft(const std::string& s, std::size_t width)
     return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
 }
 
+// The words of `text` in lines of at most `width` bytes, each starting with `indent`.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width)
+{
+    std::string out, line = indent;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line = indent;
+        }
+        if (line.size() > indent.size())
+            line += ' ';
+        line += word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
 QJsonValue share(const std::optional<double>& s)
 {
     return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
@@ -96,11 +118,8 @@ std::string validationText(const ValidationTally& tally, char mark)
                 out += (v ? "  " : "") + padLeft(std::to_string(c[s][v]), width);
             out += "\n";
         }
-        if (method == kDiscriminant) {
-            out += "  Observação: ";
-            out += kDiscriminantNote;
-            out += "\n";
-        }
+        if (method == kDiscriminant)
+            out += wrapped("Observação: " + std::string(kDiscriminantNote), "  ", 96);
     }
     return out;
 }

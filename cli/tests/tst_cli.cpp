@@ -1,0 +1,444 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built talumo-cli as a user runs it: exit status, what reaches stdout and stderr, the files
+// it writes and leaves alone, the locale's decimal mark, and the case report read back as text.
+
+#include "cli/csv_reader.h"
+#include "cli/reference_digest.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Output {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program with `lang` as the only locale setting (LC_ALL would override it).
+Output runCli(const QStringList& args, const QString& lang = QStringLiteral("C.UTF-8"),
+              const QString& workDir = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(TALUMO_CLI_PATH), args);
+    Output o;
+    if (!p.waitForFinished(60000))
+        return o;
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    o.out = p.readAllStandardOutput();
+    o.err = p.readAllStandardError();
+    return o;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+qsizetype countRecords(const QByteArray& bytes, char delimiter)
+{
+    talumo::csv::Reader reader(delimiter);
+    talumo::csv::Record record;
+    reader.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    reader.finish();
+    qsizetype n = 0;
+    while (reader.next(record))
+        n += record.blank ? 0 : 1;
+    return n;
+}
+
+const QByteArray kGood = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\na,34,41,93,122\nb,36,44,98,127\n";
+const QByteArray kOneBad = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\na,34,41,93,122\nb,36,x,98,127\n";
+
+// The hand-counted fixture of the validation (see tst_batch for the verdicts of each row).
+const QByteArray kValidation = "id,sexo,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n"
+                               "A,F,34,41,93,122\n"
+                               "B,M,36,44,98,127\n"
+                               "C,M,35,42.5,95,125.3\n"
+                               "D,F,33,40,92,121\n"
+                               "E,F,36,44,98,127\n"
+                               "G,M,37,45,99,128\n";
+
+const QString kLines34 = QString::fromUtf8(
+    "Há uma probabilidade de %1% de que seja um crânio do sexo FEMININO\n"
+    "Há uma probabilidade de %2% de que seja um crânio do sexo MASCULINO\n"
+    "Há uma probabilidade de se tratar de um crânio do sexo FEMININO\n"
+    "PalMD-PalME pertence a um crânio do sexo FEMININO\n"
+    "Fi-Enp pertence à um crânio do sexo FEMININO\n"
+    "SfzD-SfzE pertence à um crânio do sexo FEMININO\n"
+    "B-L pertence à um crânio do sexo FEMININO\n"
+    "Logito = %3\n"
+    "Prob = %4\n");
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitStatus_data();
+    void exitStatus();
+    void outputOverInputIsRefused();
+    void failedRunLeavesOutputAlone();
+    void outputHasOneRowPerInputRow();
+    void oneSkullText_data();
+    void oneSkullText();
+    void oneSkullJson();
+    void validation();
+    void caseReport();
+    void constantsAndDigestAgree();
+    void helpAndVersion();
+};
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("file"); // written as in.csv unless empty of meaning below
+    QTest::addColumn<QStringList>("args"); // "IN" stands for the input's path, "DIR" for the folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stderrHas");
+
+    const QStringList csv{QStringLiteral("--csv"), QStringLiteral("IN")};
+    QTest::newRow("every row estimated") << kGood << csv << 0 << QString();
+    QTest::newRow("a row with an error")
+        << kOneBad << csv << 1 << QString::fromUtf8("linha 3 (id \"b\"), coluna Fi-Enp: não numérico: \"x\"");
+    QTest::newRow("header only") << QByteArray("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n") << csv << 0
+                                 << QString::fromUtf8("nenhuma linha de dados");
+    QTest::newRow("missing file") << QByteArray() << QStringList{"--csv", "DIR/nao-existe.csv"} << 2
+                                  << QString::fromUtf8("arquivo não encontrado");
+    QTest::newRow("folder instead of a file") << QByteArray() << QStringList{"--csv", "DIR"} << 2
+                                              << QString::fromUtf8("é uma pasta");
+    QTest::newRow("empty file") << QByteArray("") << csv << 2 << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("no measurement header") << QByteArray("34,41,93,122\n") << csv << 2
+                                           << QString::fromUtf8("o cabeçalho não tem");
+    QTest::newRow("validation without a sex column") << kGood << csv + QStringList{"--validar"} << 2
+                                                     << QString::fromUtf8("coluna de sexo");
+    QTest::newRow("validation with a row error") << kValidation + "X,M,abc,41,93,122\n"
+                                                 << csv + QStringList{"--validar"} << 1 << QString();
+    QTest::newRow("json with a collection needs validation") << kGood << csv + QStringList{"--json"} << 2
+                                                              << QString::fromUtf8("--json só vale");
+    QTest::newRow("values together with a collection") << kGood << csv + QStringList{"34"} << 2 << QString();
+    QTest::newRow("one skull") << QByteArray() << QStringList{"34", "41", "93", "122"} << 0 << QString();
+    QTest::newRow("blank value refused") << QByteArray() << QStringList{"34", "  ", "93", "122"} << 2
+                                         << QString::fromUtf8("As medidas devem ser digitadas! Fi-Enp está em branco");
+    QTest::newRow("empty value refused") << QByteArray() << QStringList{"34", "41", "93", ""} << 2
+                                         << QString::fromUtf8("B-L está em branco");
+    QTest::newRow("three values") << QByteArray() << QStringList{"34", "41", "93"} << 2
+                                  << QString::fromUtf8("foram dadas 3");
+    QTest::newRow("value beyond the double range")
+        << QByteArray() << QStringList{"34", "41", "93", QString(400, QLatin1Char('9'))} << 2
+        << QString::fromUtf8("B-L: número grande demais");
+    QTest::newRow("value read as the windows read it")
+        << QByteArray() << QStringList{"34", "41,5", "93", "122"} << 0
+        << QString::fromUtf8("Fi-Enp: \"41,5\" foi lido como 41");
+    QTest::newRow("negative value after a double dash")
+        << QByteArray() << QStringList{"--", "34", "-41", "93", "122"} << 0 << QString::fromUtf8("fora da faixa plausível");
+    QTest::newRow("negative value without a double dash")
+        << QByteArray() << QStringList{"34", "-41", "93", "122"} << 2 << QString::fromUtf8("ponha -- antes");
+    QTest::newRow("unknown option") << QByteArray() << QStringList{"--nada"} << 2 << QString();
+    QTest::newRow("report without a case") << QByteArray()
+                                           << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
+                                           << QString::fromUtf8("--caso");
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, stderrHas);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    if (args.contains(QStringLiteral("IN")))
+        writeFile(in, file);
+    for (QString& a : args) {
+        if (a == QLatin1String("IN"))
+            a = in;
+        a.replace(QLatin1String("DIR"), dir.path());
+    }
+    const Output o = runCli(args);
+    QCOMPARE(o.exitCode, status);
+    if (!stderrHas.isEmpty())
+        QVERIFY2(QString::fromUtf8(o.err).contains(stderrHas), o.err.constData());
+    if (status == 2)
+        QVERIFY2(!o.err.isEmpty(), "a failure says why");
+}
+
+void TestCli::outputOverInputIsRefused()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    writeFile(in, kGood);
+    QVERIFY(QFile::link(in, link));
+    for (const QString& out : {in, link, dir.path() + QStringLiteral("/./in.csv")}) {
+        const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
+        QCOMPARE(o.exitCode, 2);
+        QVERIFY(o.err.contains("a saída não pode ser o próprio arquivo de entrada"));
+        QCOMPARE(readFile(in), kGood);
+    }
+}
+
+void TestCli::failedRunLeavesOutputAlone()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    writeFile(in, "a,b,c\n1,2,3\n");
+    writeFile(out, "resultado anterior\n");
+    const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
+    QCOMPARE(o.exitCode, 2);
+    QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestCli::outputHasOneRowPerInputRow()
+{
+    // Good rows, bad rows of every kind and quoted fields holding line endings, in a file that
+    // is longer than one read piece.
+    QByteArray input = "\xEF\xBB\xBFid;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\r\n";
+    const QList<QByteArray> kinds{
+        "%1;34,5;41;93;122;ok\r\n",       "%1;34;x;93;122;não numérico\r\n",
+        "%1;34;41\r\n",                   "%1;34;41;93;122;a;b;c\r\n",
+        "%1;3,4;41;93;122;\"cm\r\n?\"\r\n", "%1;\xFF;41;93;122;utf-8\r\n",
+        "%1;;41;93;122;\"\"\"vazio\"\"\"\r\n",
+    };
+    const int rows = 30000;
+    int bad = 0;
+    for (int i = 0; i < rows; ++i) {
+        const qsizetype kind = i % kinds.size();
+        bad += kind != 0 && kind != 4;
+        input += QByteArray(kinds[kind]).replace("%1", QByteArray::number(i));
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString out = dir.filePath(QStringLiteral("saida.csv"));
+    writeFile(in, input);
+
+    const Output toFile = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
+    QCOMPARE(toFile.exitCode, 1);
+    QVERIFY(toFile.out.isEmpty());
+    const QByteArray written = readFile(out);
+    QCOMPARE(countRecords(written, ';'), qsizetype{rows + 1});
+    QCOMPARE(countRecords(input, ';'), qsizetype{rows + 1});
+    QVERIFY(QString::fromUtf8(toFile.err)
+                .contains(QStringLiteral("%1 linhas lidas: %2 estimada(s), %3 com erro").arg(rows).arg(rows - bad).arg(bad)));
+
+    const Output toStdout = runCli({QStringLiteral("--csv"), in});
+    QCOMPARE(toStdout.exitCode, 1);
+    QCOMPARE(toStdout.out, written);
+}
+
+void TestCli::oneSkullText_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C locale") << QStringLiteral("C") << QStringList{"34", "41", "93", "122"}
+                              << kLines34.arg(QStringLiteral("74.59"), QStringLiteral("25.41"), QStringLiteral("1.077"),
+                                              QStringLiteral("0.7459"));
+    QTest::newRow("Brazilian locale") << QStringLiteral("pt_BR.UTF-8") << QStringList{"34", "41", "93", "122"}
+                                      << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"),
+                                                      QStringLiteral("1,077"), QStringLiteral("0,7459"));
+    // The windows' reading rule: "34.0" and " 34" are 34, so the same sentences.
+    QTest::newRow("Brazilian locale, points typed") << QStringLiteral("pt_BR.UTF-8")
+                                                    << QStringList{" 34", "41.0", "93.", "+122"}
+                                                    << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"),
+                                                                    QStringLiteral("1,077"), QStringLiteral("0,7459"));
+}
+
+void TestCli::oneSkullText()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, values);
+    QFETCH(QString, expected);
+    const Output o = runCli(values, lang);
+    QCOMPARE(o.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(o.out), expected);
+    QVERIFY2(o.err.isEmpty(), o.err.constData());
+}
+
+void TestCli::oneSkullJson()
+{
+    // JSON numbers keep the point whatever the locale; the sentences are those of the window.
+    const Output o = runCli({QStringLiteral("--json"), QStringLiteral("36"), QStringLiteral("44"),
+                             QStringLiteral("98"), QStringLiteral("127")},
+                            QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(o.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject j = QJsonDocument::fromJson(o.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    // L = 33.968 - 0.1522*44 - 0.2236*98 - 0.048*127 = -0.7376; P = 1/(1+e^0.7376) = 0.32353.
+    QCOMPARE(j.value(QStringLiteral("medidas")).toObject().value(QStringLiteral("SfzD-SfzE")).toDouble(), 98.0);
+    QVERIFY(qAbs(j.value(QStringLiteral("logito")).toDouble() - -0.7376) < 1e-9);
+    QVERIFY(qAbs(j.value(QStringLiteral("P")).toDouble() - 0.32353) < 1e-5);
+    QCOMPARE(j.value(QStringLiteral("probabilidade4")).toDouble(), 0.3235);
+    QCOMPARE(j.value(QStringLiteral("percentual_feminino")).toDouble(), 32.35);
+    QCOMPARE(j.value(QStringLiteral("percentual_masculino")).toDouble(), 67.65);
+    // Fem - Masc = 28.8176 - 0.17983*36 + 0.1153*44 - 0.11355*98 - 0.03953*127 = 11.26871.
+    const double difference = j.value(QStringLiteral("escore_feminino")).toDouble() -
+                              j.value(QStringLiteral("escore_masculino")).toDouble();
+    QVERIFY(qAbs(difference - 11.26871) < 1e-6);
+    const QJsonObject v = j.value(QStringLiteral("vereditos")).toObject();
+    QCOMPARE(v.value(QStringLiteral("logistica")).toString(), QStringLiteral("M"));
+    QCOMPARE(v.value(QStringLiteral("discriminante")).toString(), QStringLiteral("F"));
+    for (const char* limit : {"limite_PalMD-PalME", "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"})
+        QCOMPARE(v.value(QLatin1String(limit)).toString(), QStringLiteral("M"));
+    QCOMPARE(j.value(QStringLiteral("concordancia")).toString(), QStringLiteral("F1 M5 I0"));
+    const QJsonArray lines = j.value(QStringLiteral("frases")).toArray();
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.at(0).toString(), QString::fromUtf8("Há uma probabilidade de 32,35% de que seja um crânio do sexo FEMININO"));
+    QCOMPARE(lines.at(1).toString(), QString::fromUtf8("Há uma probabilidade de 67,65% de que seja um crânio do sexo MASCULINO"));
+    QCOMPARE(lines.at(6).toString(), QString::fromUtf8("B-L pertence à um crânio do sexo MASCULINO"));
+    QVERIFY(!o.out.contains("32,35,") && !o.out.contains(": -0,"));
+}
+
+void TestCli::validation()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("v.csv"));
+    writeFile(in, kValidation);
+
+    const Output json = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar"), QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject j = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(j.value(QStringLiteral("casos_com_sexo_conhecido")).toInt(), 6);
+    const QJsonArray methods = j.value(QStringLiteral("metodos")).toArray();
+    QCOMPARE(methods.size(), 6);
+    // By hand (tst_batch): logistic 2/3, 2/3; discriminant 3/3, 0/3; each limit 2/3, 2/3, 1 I.
+    const struct {
+        const char* key;
+        double female, male, overall, undetermined;
+        int femaleAsMale, maleAsFemale;
+    } expected[] = {
+        {"logistica", 2.0 / 3, 2.0 / 3, 4.0 / 6, 0.0, 1, 1},
+        {"discriminante", 1.0, 0.0, 0.5, 0.0, 0, 3},
+        {"limite_PalMD-PalME", 2.0 / 3, 2.0 / 3, 4.0 / 6, 1.0 / 6, 1, 0},
+        {"limite_Fi-Enp", 2.0 / 3, 2.0 / 3, 4.0 / 6, 1.0 / 6, 1, 0},
+        {"limite_SfzD-SfzE", 2.0 / 3, 2.0 / 3, 4.0 / 6, 1.0 / 6, 1, 0},
+        {"limite_B-L", 2.0 / 3, 2.0 / 3, 4.0 / 6, 1.0 / 6, 1, 0},
+    };
+    for (qsizetype i = 0; i < methods.size(); ++i) {
+        const QJsonObject m = methods.at(i).toObject();
+        QCOMPARE(m.value(QStringLiteral("metodo")).toString(), QLatin1String(expected[i].key));
+        QCOMPARE(m.value(QStringLiteral("acuracia_femininos")).toDouble(), expected[i].female);
+        QCOMPARE(m.value(QStringLiteral("acuracia_masculinos")).toDouble(), expected[i].male);
+        QCOMPARE(m.value(QStringLiteral("acuracia_geral")).toDouble(), expected[i].overall);
+        QCOMPARE(m.value(QStringLiteral("proporcao_indeterminados")).toDouble(), expected[i].undetermined);
+        const QJsonObject confusion = m.value(QStringLiteral("confusao")).toObject();
+        QCOMPARE(confusion.value(QStringLiteral("F")).toObject().value(QStringLiteral("M")).toInt(), expected[i].femaleAsMale);
+        QCOMPARE(confusion.value(QStringLiteral("M")).toObject().value(QStringLiteral("F")).toInt(), expected[i].maleAsFemale);
+    }
+    QVERIFY(methods.at(1).toObject().value(QStringLiteral("observacao")).toString().contains(QStringLiteral("perto de zero")));
+
+    // The text, in the Brazilian locale; without -o no CSV is written to stdout.
+    const Output text = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar")}, QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(text.exitCode, 0);
+    const QString t = QString::fromUtf8(text.out);
+    QVERIFY2(t.contains(QString::fromUtf8("Funções discriminantes\n"
+                                          "  acerto nos femininos:         3 de 3 (100,00%)\n"
+                                          "  acerto nos masculinos:        0 de 3 (0,00%)\n"
+                                          "  acerto geral:                 3 de 6 (50,00%)\n")),
+             text.out.constData());
+    QVERIFY(t.contains(QString::fromUtf8("  indeterminados:               1 de 6 (16,67%)\n"
+                                         "  acerto entre os determinados: 80,00%\n")));
+    QVERIFY(t.contains(QString::fromUtf8("  F (feminino)            3    0    0\n"
+                                         "  M (masculino)           3    0    0\n")));
+    QVERIFY(!t.contains(QStringLiteral("logito")));
+}
+
+void TestCli::caseReport()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed (scripts/setup-debian installs it)");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("caso.pdf"));
+    const QString caseId = QStringLiteral("IML-042/2026 <b>&amp;</b>");
+    const QString examiner = QString::fromUtf8("Dra. Conceição & equipe");
+    const Output o = runCli({QStringLiteral("--relatorio"), pdf, QStringLiteral("--caso"), caseId,
+                             QStringLiteral("--examinador"), examiner, QStringLiteral("34"), QStringLiteral("41"),
+                             QStringLiteral("93"), QStringLiteral("122")},
+                            QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(o.exitCode, 0);
+    QVERIFY(readFile(pdf).startsWith("%PDF-"));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // At most two pages (pages are separated by form feeds).
+    QVERIFY2(text.count(QLatin1Char('\f')) <= 2, qPrintable(text));
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QStringList wanted{
+        caseId, // drawn as text, not read as markup
+        examiner,
+        QStringLiteral("talumo-cli " TALUMO_CLI_VERSION),
+        QString::fromStdString(talumo::batch::referenceDigest()).left(40),
+        QStringLiteral("Logito = 1,077"),
+        QStringLiteral("Prob = 0,7459"),
+        QString::fromUtf8("Há uma probabilidade de 74,59% de que seja um crânio do sexo FEMININO"),
+        QString::fromUtf8("Há uma probabilidade de 25,41% de que seja um crânio do sexo MASCULINO"),
+        QString::fromUtf8("Há uma probabilidade de se tratar de um crânio do sexo FEMININO"),
+        QString::fromUtf8("PalMD-PalME pertence a um crânio do sexo FEMININO"),
+        QString::fromUtf8("Fi-Enp pertence à um crânio do sexo FEMININO"),
+        QString::fromUtf8("SfzD-SfzE pertence à um crânio do sexo FEMININO"),
+        QString::fromUtf8("B-L pertence à um crânio do sexo FEMININO"),
+        QStringLiteral("Fem = 255,65604"),
+        QStringLiteral("Masc = 243,60817"),
+        QStringLiteral("245.31922"), // the shown text of the female constant, beside the value used
+        QStringLiteral("-245,1922"),
+        QStringLiteral("33,22 a 34,47"),
+        QStringLiteral("125,67 a 129,22"),
+    };
+    for (const QString& w : wanted)
+        QVERIFY2(flat.contains(w), qPrintable(QStringLiteral("missing: %1\n%2").arg(w, text)));
+    QVERIFY(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\(UTC[+-]\\d\\d:\\d\\d\\)"))
+                .match(text)
+                .hasMatch());
+}
+
+void TestCli::constantsAndDigestAgree()
+{
+    const Output o = runCli({QStringLiteral("--constantes")});
+    QCOMPARE(o.exitCode, 0);
+    const qsizetype last = o.out.lastIndexOf("SHA-256 ");
+    QVERIFY(last > 0);
+    const QByteArray text = o.out.left(last);
+    const QByteArray digest = o.out.mid(last + 8).trimmed();
+    QCOMPARE(digest, QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    QVERIFY(text.contains("feminina.0 -245.1922 \"245.31922\"\n"));
+    QVERIFY(text.contains("limites.4.texto_masc \"Masc: 125.67 à 129.22 mm\"\n"));
+}
+
+void TestCli::helpAndVersion()
+{
+    const Output version = runCli({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("talumo-cli " TALUMO_CLI_VERSION "\n"));
+    const Output help = runCli({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Uso:\n"));
+    for (const char* option : {"--csv", "--validar", "--relatorio", "--caso", "--examinador", "--json", "-o"})
+        QVERIFY2(help.out.contains(option), option);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
