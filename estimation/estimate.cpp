@@ -10,17 +10,6 @@
 
 namespace talumo {
 
-Sentence::Sentence(std::string_view first, std::string_view number, std::string_view rest) noexcept
-{
-    char* out = buffer_.data();
-    char* const end = out + kCapacity;
-    for (const std::string_view part : {first, number, rest}) {
-        const std::size_t n = std::min(part.size(), static_cast<std::size_t>(end - out));
-        out = std::copy_n(part.data(), n, out);
-    }
-    size_ = static_cast<std::size_t>(out - buffer_.data());
-}
-
 namespace {
 
 // P = e^L / (1 + e^L). Beyond the double range the quotient would be inf/inf; its limit is 1.
@@ -48,6 +37,17 @@ Verdict limitVerdict(const ConfidenceLimits& l, double x)
     return Verdict::Male; // inside the male range or above it
 }
 
+// The lines without a number, copied whole into each estimate.
+constexpr Sentence kUndeterminedLine(sentences::kUndetermined);
+constexpr std::array<Sentence, 2> kDiscriminantLines{Sentence(sentences::kDiscriminantFemale),
+                                                     Sentence(sentences::kDiscriminantMale)};
+constexpr auto kLimitLines = [] {
+    std::array<std::array<Sentence, 2>, kMeasurementCount + 1> lines;
+    for (std::size_t k = 0; k <= kMeasurementCount; ++k) // element 0 is unused, but written
+        lines[k] = {Sentence(sentences::kLimitFemale[k]), Sentence(sentences::kLimitMale[k])};
+    return lines;
+}();
+
 } // namespace
 
 EstimationResult estimate(const MeasurementSet& m, char decimalMark) noexcept
@@ -68,27 +68,26 @@ EstimationResult estimate(const MeasurementSet& m, char decimalMark) noexcept
         const NumberText female = formatPattern(r.femalePercent, "0.00", decimalMark);
         const NumberText male =
             formatPattern(r.malePercent, r.malePercent < 10.0 ? "0.00" : "00.00", decimalMark);
-        r.lines[kLineFemalePercent] = Sentence(s::kPercentPrefix, female.view(), s::kFemalePercentSuffix);
-        r.lines[kLineMalePercent] = Sentence(s::kPercentPrefix, male.view(), s::kMalePercentSuffix);
+        r.lines[kLineFemalePercent].assign(s::kPercentPrefix, female.view(), s::kFemalePercentSuffix);
+        r.lines[kLineMalePercent].assign(s::kPercentPrefix, male.view(), s::kMalePercentSuffix);
     } else {
         r.logistic = Verdict::Undetermined;
-        r.lines[kLineFemalePercent] = Sentence(s::kUndetermined);
+        r.lines[kLineFemalePercent] = kUndeterminedLine;
     }
 
     r.femaleScore = score(kReference.female, m);
     r.maleScore = score(kReference.male, m);
     r.discriminant = r.femaleScore > r.maleScore ? Verdict::Female : Verdict::Male;
-    r.lines[kLineDiscriminant] = Sentence(r.discriminant == Verdict::Female ? s::kDiscriminantFemale
-                                                                            : s::kDiscriminantMale);
+    r.lines[kLineDiscriminant] = kDiscriminantLines[r.discriminant == Verdict::Female ? 0 : 1];
 
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const Verdict v = limitVerdict(kReference.limits[static_cast<std::size_t>(k)], m[k]);
         r.limits[static_cast<std::size_t>(k)] = v;
         const std::size_t i = static_cast<std::size_t>(k);
         r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)] =
-            Sentence(v == Verdict::Female ? s::kLimitFemale[i]
-                     : v == Verdict::Male ? s::kLimitMale[i]
-                                          : s::kUndetermined);
+            v == Verdict::Female ? kLimitLines[i][0]
+            : v == Verdict::Male ? kLimitLines[i][1]
+                                 : kUndeterminedLine;
     }
     return r;
 }

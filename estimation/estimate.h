@@ -4,6 +4,7 @@
 
 #include "estimation/measurement.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -18,16 +19,36 @@ class Sentence {
 public:
     static constexpr std::size_t kCapacity = 96;
 
-    Sentence() = default;
-    Sentence(std::string_view first, std::string_view number, std::string_view rest) noexcept;
-    explicit Sentence(std::string_view whole) noexcept : Sentence(whole, {}, {}) {}
+    // Empty. The buffer is left unwritten: only its first size() characters are ever read, so
+    // an estimate fills its lines without clearing them first.
+    constexpr Sentence() noexcept {}
+    constexpr Sentence(std::string_view first, std::string_view number,
+                       std::string_view rest) noexcept
+        : buffer_{}
+    {
+        assign(first, number, rest);
+    }
+    constexpr explicit Sentence(std::string_view whole) noexcept : Sentence(whole, {}, {}) {}
+
+    // The parts joined in place, cut at kCapacity.
+    constexpr void assign(std::string_view first, std::string_view number = {},
+                          std::string_view rest = {}) noexcept
+    {
+        std::size_t size = 0;
+        for (const std::string_view part : {first, number, rest}) {
+            const std::size_t n = std::min(part.size(), kCapacity - size);
+            std::copy_n(part.data(), n, buffer_.data() + size);
+            size += n;
+        }
+        size_ = size;
+    }
 
     std::string_view view() const { return {buffer_.data(), size_}; }
     bool empty() const { return size_ == 0; }
     bool operator==(std::string_view other) const { return view() == other; }
 
 private:
-    std::array<char, kCapacity> buffer_{};
+    std::array<char, kCapacity> buffer_;
     std::size_t size_ = 0;
 };
 
