@@ -20,8 +20,9 @@ public:
     static constexpr std::size_t kCapacity = 96;
 
     // Empty. The buffer is left unwritten: only its first size() characters are ever read, so
-    // an estimate fills its lines without clearing them first.
-    constexpr Sentence() noexcept {}
+    // an estimate fills its lines without clearing them first. User-provided on purpose: with
+    // "= default", Sentence{} and lines{} would clear the whole buffer.
+    constexpr Sentence() noexcept {} // NOLINT(modernize-use-equals-default)
     constexpr Sentence(std::string_view first, std::string_view number,
                        std::string_view rest) noexcept
         : buffer_{}
