@@ -81,6 +81,12 @@ if grep -Ei 'qt\.svg|cannot|could not|failed' "$work/stderr" >&2; then
     fail "the packaged program complained at start-up"
 fi
 
+if [ "$expect_cli" = 1 ] && [ -x "$root/usr/bin/talumo-cli" ]; then
+    cli_version=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$root/usr/bin/talumo-cli" --version 2>&1) ||
+        fail "the packaged batch tool fails on --version: $cli_version"
+    [ "$cli_version" = "talumo-cli $version" ] || fail "the packaged batch tool says '$cli_version'"
+fi
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures problem(s); package contents:" >&2
     echo "$listing" >&2
