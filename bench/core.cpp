@@ -1,0 +1,134 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The estimation core, per call: the reading rule, estimate() and the whole estimation of one
+// skull from its four typed entries. Each benchmark also reports "allocs", the heap blocks one
+// call takes, counted by the binary's own operator new over a probe of calls after the timing.
+#include "alloc_count.h"
+
+#include "estimation/estimate.h"
+#include "estimation/format.h"
+#include "estimation/reading.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+using talumo::MeasurementSet;
+
+// Entries as an examiner types them: typical female and male skulls, values between the
+// ranges, the logit at zero (P exactly one half, line 2 emptied), blanks and trailing text.
+using Entries = std::array<std::string_view, 4>;
+constexpr std::array<Entries, 6> kSkulls{{
+    {"34", "41", "93", "122"},
+    {"36", "44", "98", "128"},
+    {"35", "42.5", "95", "125.1"},
+    {"0", "0", "2", "698.35"},
+    {" 33.9", "40.75", "91.5", "120"},
+    {"36.2mm", "45", "99.11", "129.22"},
+}};
+
+MeasurementSet read(const Entries& e)
+{
+    MeasurementSet m;
+    for (int k = 1; k <= 4; ++k)
+        m[k] = talumo::readMeasurement(e[static_cast<std::size_t>(k - 1)]);
+    return m;
+}
+
+// Calls `body(i)` kProbe times and reports the heap blocks each call took.
+template <class Body> void countAllocations(benchmark::State& state, Body body)
+{
+    constexpr int kProbe = 1000;
+    const std::size_t before = heapAllocations();
+    for (int i = 0; i < kProbe; ++i)
+        body(static_cast<std::size_t>(i));
+    const std::size_t after = heapAllocations();
+    state.counters["allocs"] = static_cast<double>(after - before) / kProbe;
+}
+
+void BM_ReadLeadingNumber(benchmark::State& state)
+{
+    constexpr std::array<std::string_view, 8> texts{"34",  "41.5", "93.25", "122",
+                                                    " 36", "-1",   "abc",   "12.5x"};
+    const auto body = [&](std::size_t i) {
+        const talumo::Reading r = talumo::readLeadingNumber(texts[i % texts.size()]);
+        benchmark::DoNotOptimize(r);
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_ReadLeadingNumber);
+
+void BM_Estimate(benchmark::State& state)
+{
+    std::array<MeasurementSet, kSkulls.size()> sets{};
+    for (std::size_t s = 0; s < kSkulls.size(); ++s)
+        sets[s] = read(kSkulls[s]);
+    const auto body = [&](std::size_t i) {
+        const talumo::EstimationResult r = talumo::estimate(sets[i % sets.size()], ',');
+        benchmark::DoNotOptimize(r);
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_Estimate);
+
+// The whole estimation of one skull: its four entries read, the three methods computed and
+// every sentence chosen and written, with the decimal comma of Brazilian settings.
+void BM_WholeSkull(benchmark::State& state)
+{
+    const auto body = [&](std::size_t i) {
+        const talumo::EstimationResult r = talumo::estimate(read(kSkulls[i % kSkulls.size()]), ',');
+        benchmark::DoNotOptimize(r);
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_WholeSkull);
+
+// The numbers the results window shows beside the sentences: four values, the logit, P.
+void BM_ResultNumbers(benchmark::State& state)
+{
+    const talumo::EstimationResult r = talumo::estimate(read(kSkulls[0]), ',');
+    const auto body = [&](std::size_t) {
+        for (int k = 1; k <= 4; ++k)
+            benchmark::DoNotOptimize(talumo::formatGeneral(r.measurements[k], ','));
+        benchmark::DoNotOptimize(talumo::formatGeneral(r.logit, ','));
+        benchmark::DoNotOptimize(talumo::formatPattern(r.probability4, "0.0000", ','));
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_ResultNumbers);
+
+// Shows that the count is live: a string too long for its inline buffer takes one block.
+void BM_CounterCheck(benchmark::State& state)
+{
+    const std::string source(64, 'x');
+    const auto body = [&](std::size_t) {
+        std::string copy = source;
+        benchmark::DoNotOptimize(copy.data());
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_CounterCheck);
+
+} // namespace
+
+BENCHMARK_MAIN();
