@@ -18,7 +18,8 @@
 
 using namespace talumo;
 
-namespace {
+namespace
+{
 
 constexpr const char* kPatterns[] = {"0", "0.0", "0.00", "00.00", "0.000", "0.0000", "000.0000"};
 
@@ -26,8 +27,10 @@ constexpr const char* kPatterns[] = {"0", "0.0", "0.00", "00.00", "0.000", "0.00
 std::string reference(double value, std::string_view pattern, char mark)
 {
     const std::size_t point = pattern.find('.');
-    const auto whole = static_cast<std::ptrdiff_t>(point == std::string_view::npos ? pattern.size() : point);
-    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
+    const auto whole =
+        static_cast<std::ptrdiff_t>(point == std::string_view::npos ? pattern.size() : point);
+    const int decimals =
+        point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
     char buffer[400];
     const auto [last, error] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -50,7 +53,8 @@ using Values = std::function<void(const std::function<void(double)>&)>;
 
 Q_DECLARE_METATYPE(Values)
 
-class PatternRoundingTest : public QObject {
+class PatternRoundingTest : public QObject
+{
     Q_OBJECT
 private slots:
     void agreesWithFixedNotation_data();
@@ -119,8 +123,8 @@ void PatternRoundingTest::agreesWithFixedNotation_data()
         }
     });
     QTest::newRow("zeros, subnormals, largest") << Values([](auto check) {
-        for (const double x : {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 0.5, -0.5,
-                               1.5, 2.5, -0.004, 0.005, 99.995, 1.7976931348623157e308})
+        for (const double x : {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 0.5, -0.5, 1.5,
+                               2.5, -0.004, 0.005, 99.995, 1.7976931348623157e308})
             check(x);
     });
 }
