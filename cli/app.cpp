@@ -23,6 +23,10 @@
 #include <QSaveFile>
 #include <QTranslator>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -143,11 +147,25 @@ public:
     explicit SaveFileSink(QSaveFile& file) : file_(file) {}
     bool write(std::string_view bytes) override
     {
-        return file_.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+        if (file_.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+            return false;
+        written_ += static_cast<qint64>(bytes.size());
+#ifdef __linux__
+        // Start writing the finished part to disk now, so that the sync at the commit has
+        // little left to wait for.
+        if (written_ - started_ >= kWritebackStep && file_.flush()) {
+            ::sync_file_range(file_.handle(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
+#endif
+        return true;
     }
 
 private:
+    static constexpr qint64 kWritebackStep = qint64{8} << 20;
     QSaveFile& file_;
+    qint64 written_ = 0;
+    qint64 started_ = 0;
 };
 
 QString openError(int error)

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace talumo::batch {
@@ -63,6 +65,31 @@ PlausibleRange plausibleRange(int k)
 {
     const ConfidenceLimits& l = kReference.limits[static_cast<std::size_t>(k)];
     return {0.6 * l.femaleLower.value, 1.6 * l.maleUpper.value};
+}
+
+char* putExact(char* p, double value, char decimalMark) noexcept
+{
+    if (value == 0.0)
+        value = 0.0; // no negative zero
+    char* const first = p;
+    p = std::to_chars(p, p + 32, value).ptr;
+    if (decimalMark != '.')
+        std::replace(first, p, '.', decimalMark);
+    return p;
+}
+
+char* putHundredths(char* p, int hundredths, char decimalMark) noexcept
+{
+    p = std::to_chars(p, p + 8, hundredths / 100).ptr;
+    *p++ = decimalMark;
+    *p++ = static_cast<char>('0' + hundredths % 100 / 10);
+    *p++ = static_cast<char>('0' + hundredths % 10);
+    return p;
+}
+
+int hundredthsOfFemalePercent(double probability4) noexcept
+{
+    return static_cast<int>(std::llround(probability4 * 10000.0));
 }
 
 std::string plausibilityWarning(int k, double v, char mark)
@@ -124,7 +151,7 @@ namespace {
 
 constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
-constexpr std::size_t kWriteChunk = std::size_t{1} << 16;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
 int measurementOfName(std::string_view name)
@@ -190,8 +217,6 @@ char chooseDelimiter(std::string_view line)
     return best;
 }
 
-void appendNumber(std::string& out, const NumberText& text) { out.append(text.view()); }
-
 void appendUnsigned(std::string& out, std::uint64_t n)
 {
     char buffer[24];
@@ -200,13 +225,38 @@ void appendUnsigned(std::string& out, std::uint64_t n)
     out.append(buffer, end);
 }
 
+// The bytes waiting to be written. A row asks for room for its largest possible size once and
+// is then written through a plain pointer, with no checks per byte.
+class OutputBuffer {
+public:
+    char* room(std::size_t n)
+    {
+        if (size_ + n > bytes_.size())
+            bytes_.resize(std::max(bytes_.size() * 2, size_ + n));
+        return bytes_.data() + size_;
+    }
+    void advance(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+    void append(std::string_view text) { advance(put(room(text.size()), text)); }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+    static char* put(char* p, std::string_view text)
+    {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+
+private:
+    std::string bytes_ = std::string(kWriteChunk * 2, '\0');
+    std::size_t size_ = 0;
+};
+
 class Runner {
 public:
     Runner(Sink* out, const Options& options, const Diagnostics& diagnostics)
         : out_(out), options_(options), diagnostics_(diagnostics)
     {
-        if (out_)
-            buffer_.reserve(kWriteChunk * 2);
     }
 
     Result result;
@@ -240,20 +290,28 @@ private:
     }
     std::string columnName(std::size_t field) const;
     void plausibility(const csv::Record& record, const MeasurementSet& m);
-    void writeField(std::string_view field, bool replaceInvalid);
+    // Writes a field at p, quoted when it holds the delimiter, a quote or a line ending; room
+    // for 2 n + 2 bytes must be there.
+    char* putField(char* p, std::string_view field) const;
     void writeRow(const csv::Record& record, const EstimationResult* r);
-    void endLine();
 
     Sink* out_;
     const Options& options_;
     const Diagnostics& diagnostics_;
-    std::string buffer_;
+    OutputBuffer buffer_;
+    std::array<bool, 256> special_{}; // bytes that make a field quoted
     char delimiter_ = ',';
     char mark_ = '.';
     bool decimalComma_ = false;
     std::string lineEnding_ = "\n";
     std::vector<std::string> names_;
     std::array<std::size_t, kMeasurementCount + 1> measurement_{};
+    std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
+        std::array<PlausibleRange, kMeasurementCount + 1> r{};
+        for (int k = 1; k <= kMeasurementCount; ++k)
+            r[static_cast<std::size_t>(k)] = plausibleRange(k);
+        return r;
+    }();
     std::size_t id_ = kNone, sex_ = kNone;
     std::string errors_, warnings_;
     std::size_t messages_ = 0, unshown_ = 0;
@@ -359,67 +417,63 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
 
     if (!out_)
         return true;
-    if (byteOrderMark)
-        buffer_ += "\xEF\xBB\xBF";
+    for (const char c : {delimiter_, '"', '\n', '\r'})
+        special_[static_cast<unsigned char>(c)] = true;
+    std::string line = byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (const std::string& name : names_) {
-        writeField(name, false);
-        buffer_ += delimiter_;
+        std::string field(2 * name.size() + 2, '\0');
+        field.resize(static_cast<std::size_t>(putField(field.data(), name) - field.data()));
+        line += field;
+        line += delimiter_;
     }
     for (std::size_t i = 0; i < kAddedColumns.size(); ++i) {
         if (i)
-            buffer_ += delimiter_;
-        buffer_ += kAddedColumns[i];
+            line += delimiter_;
+        line += kAddedColumns[i];
     }
-    endLine();
+    line += lineEnding_;
+    buffer_.append(line);
     return flush();
 }
 
 void Runner::plausibility(const csv::Record& record, const MeasurementSet& m)
 {
     for (int k = 1; k <= kMeasurementCount; ++k) {
+        const PlausibleRange& range = ranges_[static_cast<std::size_t>(k)];
+        if (m[k] >= range.low && m[k] <= range.high)
+            continue;
         const std::string warning = plausibilityWarning(k, m[k], mark_);
         if (!warning.empty())
             addWarning(record, measurement_[static_cast<std::size_t>(k)], warning);
     }
 }
 
-void Runner::writeField(std::string_view field, bool replaceInvalid)
+char* Runner::putField(char* p, std::string_view field) const
 {
     bool quote = false;
     for (const char c : field) {
-        if (c == delimiter_ || c == '"' || c == '\n' || c == '\r') {
+        if (special_[static_cast<unsigned char>(c)]) {
             quote = true;
             break;
         }
     }
-    std::string clean;
-    if (replaceInvalid && !csv::isValidUtf8(field)) {
-        csv::appendReplacingInvalidUtf8(clean, field);
-        field = clean;
-    }
-    if (!quote) {
-        buffer_.append(field);
-        return;
-    }
-    buffer_ += '"';
+    if (!quote)
+        return OutputBuffer::put(p, field);
+    *p++ = '"';
     for (const char c : field) {
         if (c == '"')
-            buffer_ += '"';
-        buffer_ += c;
+            *p++ = '"';
+        *p++ = c;
     }
-    buffer_ += '"';
-}
-
-void Runner::endLine()
-{
-    buffer_ += lineEnding_;
+    *p++ = '"';
+    return p;
 }
 
 bool Runner::flush()
 {
-    if (!out_ || buffer_.empty())
+    if (!out_ || buffer_.size() == 0)
         return true;
-    if (!out_->write(buffer_)) {
+    if (!out_->write(buffer_.view())) {
         fatal("não foi possível gravar a saída");
         return false;
     }
@@ -501,46 +555,83 @@ void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
 {
     if (!out_)
         return;
-    const std::size_t n = record.fields.size();
-    const bool replace = record.invalidUtf8Field != kNone;
+    const std::size_t n = std::min(record.fields.size(), names_.size());
+    std::string replaced; // the row's fields with ill-formed UTF-8 replaced, when it has any
+    std::vector<std::string_view> cleanFields;
+    const std::vector<std::string_view>* fields = &record.fields;
+    if (record.invalidUtf8Field != kNone) {
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < n; ++i) {
+            csv::appendReplacingInvalidUtf8(replaced, record.fields[i]);
+            ends.push_back(replaced.size());
+        }
+        for (std::size_t i = 0, start = 0; i < n; start = ends[i], ++i)
+            cleanFields.push_back(std::string_view(replaced).substr(start, ends[i] - start));
+        fields = &cleanFields;
+    }
+
+    // The largest the row can be: every field quoted with every byte a quote, the numbers at
+    // their longest, and the two message columns.
+    std::size_t bound = lineEnding_.size() + names_.size() + kAddedColumns.size() +
+                        12 * 32 + 2 * (errors_.size() + warnings_.size()) + 8;
+    for (std::size_t i = 0; i < n; ++i)
+        bound += 2 * (*fields)[i].size() + 2;
+    char* p = buffer_.room(bound);
     const char d = delimiter_;
+    // Most rows hold no byte that needs quotes: their fields are copied as they are.
+    bool plain = fields == &record.fields;
+    for (const char c : record.data) {
+        if (special_[static_cast<unsigned char>(c)]) {
+            plain = false;
+            break;
+        }
+    }
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (i < n)
-            writeField(record.fields[i], replace);
-        buffer_ += d;
+            p = plain ? OutputBuffer::put(p, (*fields)[i]) : putField(p, (*fields)[i]);
+        *p++ = d;
     }
     if (r) {
-        appendNumber(buffer_, formatGeneral(r->logit, mark_));
-        buffer_ += d;
-        appendNumber(buffer_, formatGeneral(r->probability, mark_));
-        buffer_ += d;
-        appendNumber(buffer_, formatPattern(r->femalePercent, "0.00", mark_));
-        buffer_ += d;
-        appendNumber(buffer_, formatPattern(r->malePercent, "0.00", mark_));
-        buffer_ += d;
-        appendNumber(buffer_, formatGeneral(r->femaleScore, mark_));
-        buffer_ += d;
-        appendNumber(buffer_, formatGeneral(r->maleScore, mark_));
-        buffer_ += d;
+        const auto exact = [&](double v) {
+            p = putExact(p, v, mark_);
+            *p++ = d;
+        };
+        exact(r->logit);
+        exact(r->probability);
+        const int female = hundredthsOfFemalePercent(r->probability4);
+        p = putHundredths(p, female, mark_);
+        *p++ = d;
+        p = putHundredths(p, 10000 - female, mark_);
+        *p++ = d;
+        exact(r->femaleScore);
+        exact(r->maleScore);
+        std::array<int, 3> tally{};
         for (int method = 0; method < kMethodCount; ++method) {
-            buffer_ += static_cast<char>(verdictOf(*r, method));
-            buffer_ += d;
+            const Verdict v = verdictOf(*r, method);
+            *p++ = static_cast<char>(v);
+            *p++ = d;
+            ++tally[v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2];
         }
-        const std::array<int, 3> tally = verdictCounts(*r);
-        buffer_ += 'F';
-        appendUnsigned(buffer_, static_cast<std::uint64_t>(tally[0]));
-        buffer_ += " M";
-        appendUnsigned(buffer_, static_cast<std::uint64_t>(tally[1]));
-        buffer_ += " I";
-        appendUnsigned(buffer_, static_cast<std::uint64_t>(tally[2]));
-        buffer_ += d;
+        // Each count is 0 to 6: one digit.
+        *p++ = 'F';
+        *p++ = static_cast<char>('0' + tally[0]);
+        *p++ = ' ';
+        *p++ = 'M';
+        *p++ = static_cast<char>('0' + tally[1]);
+        *p++ = ' ';
+        *p++ = 'I';
+        *p++ = static_cast<char>('0' + tally[2]);
+        *p++ = d;
     } else {
-        buffer_.append(13, d); // the twelve result columns and the concordance stay empty
+        // The twelve result columns and the concordance stay empty.
+        std::memset(p, d, 13);
+        p += 13;
     }
-    writeField(errors_, false);
-    buffer_ += d;
-    writeField(warnings_, false);
-    endLine();
+    p = putField(p, errors_);
+    *p++ = d;
+    p = putField(p, warnings_);
+    p = OutputBuffer::put(p, lineEnding_);
+    buffer_.advance(p);
     if (buffer_.size() >= kWriteChunk)
         flush();
 }

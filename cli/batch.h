@@ -55,6 +55,17 @@ PlausibleRange plausibleRange(int k);
 // lost decimal mark). Numbers carry `mark`.
 std::string plausibilityWarning(int k, double v, char mark);
 
+// The numbers of the CSV columns, written at p (room for 32 bytes must be there) with
+// `decimalMark`; both return the end of what they wrote.
+// The logit, P and the scores: the shortest text that reads back as the same double, so that
+// the file carries the exact values (the windows show them cut to 15 digits).
+char* putExact(char* p, double value, char decimalMark) noexcept;
+// A percentage given in hundredths (0 to 10000) as the "0.00" pattern writes it. The percentages
+// of an estimate are 100 T and 100 - 100 T with T = N / 10000, so they are N and 10000 - N
+// hundredths: this writes what formatPattern(percent, "0.00") would, without its cost.
+char* putHundredths(char* p, int hundredths, char decimalMark) noexcept;
+int hundredthsOfFemalePercent(double probability4) noexcept; // N, from T
+
 // The column names added to every row, after the input's own columns.
 inline constexpr std::array<std::string_view, 15> kAddedColumns{
     "logito", "P", "pct_feminino", "pct_masculino", "escore_feminino", "escore_masculino",

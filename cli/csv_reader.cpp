@@ -116,7 +116,11 @@ std::string_view firstLine(std::string_view bytes, bool complete)
     return complete ? bytes : std::string_view{};
 }
 
-Reader::Reader(char delimiter, Limits limits) : delimiter_(delimiter), limits_(limits) {}
+Reader::Reader(char delimiter, Limits limits) : delimiter_(delimiter), limits_(limits)
+{
+    for (const char c : {delimiter, '\n', '\r'})
+        endsUnquoted_[static_cast<unsigned char>(c)] = true;
+}
 
 void Reader::feed(std::string_view bytes)
 {
@@ -206,9 +210,6 @@ void Reader::endField()
         data_.resize(fieldStart_); // the field is not kept, nor are its bytes
         return;
     }
-    if (invalidUtf8Field_ == kNone &&
-        !isValidUtf8(std::string_view(data_).substr(fieldStart_, end - fieldStart_)))
-        invalidUtf8Field_ = spans_.size();
     spans_.emplace_back(fieldStart_, end);
     fieldStart_ = end;
 }
@@ -217,8 +218,19 @@ void Reader::emitRecord(Record& out, std::string_view ending)
 {
     out.fields.clear();
     const std::string_view data(data_);
+    // Most records are plain ASCII: one check for the whole record, field by field otherwise.
+    if (!allAscii(data.data(), data.size())) {
+        for (std::size_t i = 0; i < spans_.size(); ++i) {
+            const auto [first, last] = spans_[i];
+            if (!isValidUtf8(data.substr(first, last - first))) {
+                invalidUtf8Field_ = i;
+                break;
+            }
+        }
+    }
     for (const auto& [first, last] : spans_)
         out.fields.push_back(data.substr(first, last - first));
+    out.data = data;
     out.line = recordLine_;
     out.lastLine = line_;
     out.lineEnding = ending;
@@ -274,12 +286,12 @@ bool Reader::next(Record& out)
                 continue;
             }
             contentSeen_ = true;
-            if (c == delimiter_)
+            if (c == delimiter_) {
                 endField();
-            else if (c == '"')
+            } else if (c == '"') {
                 state_ = State::Quoted;
-            else {
-                appendChar(c);
+            } else {
+                --cur_; // the unquoted scan takes this byte with the rest of the field
                 state_ = State::Unquoted;
             }
             continue;
@@ -287,7 +299,7 @@ bool Reader::next(Record& out)
         case State::Unquoted: {
             const char* p = cur_;
             const char d = delimiter_;
-            while (p != end_ && *p != d && *p != '\n' && *p != '\r')
+            while (p != end_ && !endsUnquoted_[static_cast<unsigned char>(*p)])
                 ++p;
             append(cur_, p);
             cur_ = p;

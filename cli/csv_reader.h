@@ -25,6 +25,7 @@
 //  - a line with no bytes at all is a record with one empty field marked blank;
 //  - every field is checked for valid UTF-8 (invalidUtf8Field names the first bad one).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ struct Limits {
 struct Record {
     // The fields, unquoted; they point into the reader and stay valid until its next call.
     std::vector<std::string_view> fields;
+    // Every field's bytes back to back, in order (what `fields` cut up), for checks over a whole record.
+    std::string_view data;
     std::uint64_t line = 0;     // physical line (from 1, the header's) where the record starts
     std::uint64_t lastLine = 0; // where it ends; later than line when a quoted field holds a newline
     std::string_view lineEnding; // "\n", "\r\n", "\r", or empty at the end of the input
@@ -83,6 +86,7 @@ private:
 
     char delimiter_;
     Limits limits_;
+    std::array<bool, 256> endsUnquoted_{}; // the delimiter, CR and LF
 
     // The bytes not yet read: the kept start of the input (while the mark is undecided), then
     // the caller's piece.

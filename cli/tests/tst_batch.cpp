@@ -6,8 +6,13 @@
 #include "cli/batch.h"
 #include "cli/csv_reader.h"
 #include "cli/validation.h"
+#include "estimation/estimate.h"
+#include "estimation/format.h"
 
 #include <QtTest>
+
+#include <charconv>
+#include <cmath>
 
 using namespace talumo::batch;
 
@@ -110,6 +115,9 @@ class TestBatch : public QObject {
 private slots:
     void rows_data();
     void rows();
+    void numbersReadBackExactly_data();
+    void numbersReadBackExactly();
+    void percentagesAsTheWindowsWriteThem();
     void outputKeepsMarkLineEndingAndQuotedFields();
     void diagnosticsNameLineAndColumn();
     void cannotBeRead_data();
@@ -134,7 +142,7 @@ void TestBatch::rows_data()
     QTest::newRow("comma file writes points")
         << kHeader + "a,34,41,93,122\n" << ','
         << QStringList{"logito", "P", "pct_feminino", "pct_masculino", "concordancia", "erro", "aviso"}
-        << "1.077|0.745925841484589|74.59|25.41|F6 M0 I0||" << ok;
+        << "1.0770000000000035|0.7459258414845887|74.59|25.41|F6 M0 I0||" << ok;
     // 34.5 41.5 93.5 122.5: L = 33.968 - 6.3163 - 20.9066 - 5.88 = 0.8651, P = 0.70373; the
     // decimal comma must be read (dropping the fractions would give 74.59 again).
     QTest::newRow("semicolon file reads and writes decimal commas")
@@ -241,6 +249,70 @@ void TestBatch::rows()
     const QList<QStringList> rows = parse(run.output, delimiter);
     for (const QStringList& row : rows)
         QCOMPARE(row.size(), rows.first().size());
+}
+
+void TestBatch::numbersReadBackExactly_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<char>("delimiter");
+    QTest::newRow("points") << QByteArray("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n") << ',';
+    QTest::newRow("decimal commas") << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n") << ';';
+}
+
+void TestBatch::numbersReadBackExactly()
+{
+    // The logit, P and the scores in the file are the very doubles of the estimate.
+    QFETCH(QByteArray, header);
+    QFETCH(char, delimiter);
+    const QList<std::array<double, 4>> skulls{
+        {34, 41, 93, 122}, {36.17, 44.02, 98.5, 127.33}, {30.01, 38.9, 88.12, 110.4}, {0.5, 1, 2, 3}};
+    QByteArray input = header;
+    for (const auto& v : skulls) {
+        QStringList fields;
+        for (const double x : v)
+            fields << QString::number(x, 'g', 17).replace(QLatin1Char('.'), delimiter == ';' ? QLatin1Char(',') : QLatin1Char('.'));
+        input += fields.join(QLatin1Char(delimiter)).toUtf8() + '\n';
+    }
+    const Run run = runOn(input);
+    const QList<QStringList> rows = parse(run.output, delimiter);
+    QCOMPARE(rows.size(), skulls.size() + 1);
+    const auto value = [&](qsizetype row, const char* column) {
+        QString text = rows[row].value(rows[0].indexOf(QLatin1String(column)));
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::string bytes = text.toStdString();
+        double v = std::nan("");
+        const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), v);
+        return ec == std::errc{} && end == bytes.data() + bytes.size() ? v : std::nan("");
+    };
+    for (qsizetype i = 0; i < skulls.size(); ++i) {
+        talumo::MeasurementSet m;
+        for (int k = 1; k <= 4; ++k)
+            m[k] = skulls[i][static_cast<std::size_t>(k - 1)];
+        const talumo::EstimationResult r = talumo::estimate(m);
+        QCOMPARE(value(i + 1, "logito"), r.logit);
+        QCOMPARE(value(i + 1, "P"), r.probability);
+        QCOMPARE(value(i + 1, "escore_feminino"), r.femaleScore);
+        QCOMPARE(value(i + 1, "escore_masculino"), r.maleScore);
+    }
+}
+
+void TestBatch::percentagesAsTheWindowsWriteThem()
+{
+    // The columns write the percentages from the hundredths; for every four-decimal probability
+    // the estimate can give, that is what formatPattern writes for the window.
+    for (int n = 1; n <= 10000; ++n) {
+        const double t = std::floor(n / 10000.0 * 10000.0) / 10000.0;
+        const double female = 100.0 * t;
+        const double male = 100.0 - female;
+        for (const char mark : {'.', ','}) {
+            char text[16];
+            const int hundredths = hundredthsOfFemalePercent(t);
+            const std::string_view f(text, static_cast<std::size_t>(putHundredths(text, hundredths, mark) - text));
+            QCOMPARE(f, talumo::formatPattern(female, "0.00", mark).view());
+            const std::string_view m(text, static_cast<std::size_t>(putHundredths(text, 10000 - hundredths, mark) - text));
+            QCOMPARE(m, talumo::formatPattern(male, "0.00", mark).view());
+        }
+    }
 }
 
 void TestBatch::outputKeepsMarkLineEndingAndQuotedFields()
