@@ -404,7 +404,9 @@ Violation checkPatternForm(double value, std::string_view pattern, char decimalM
     if (i != text.size())
         return "the pattern form holds a character it should not";
     const long double back = readBack(text, decimalMark);
-    const long double halfStep = 0.5L * std::pow(10.0L, -static_cast<long double>(decimals));
+    long double halfStep = 0.5L;
+    for (std::size_t d = 0; d < decimals; ++d)
+        halfStep /= 10.0L;
     if (!(std::fabs(back - value) <= halfStep * (1.0L + 1e-9L) + std::fabs(value) * 1e-15L))
         return "the pattern form is not the value rounded to the pattern's decimals";
     return nullptr;
