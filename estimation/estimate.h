@@ -19,7 +19,7 @@ class Sentence {
 public:
     static constexpr std::size_t kCapacity = 96;
 
-    // Empty. The buffer is left unwritten: only its first size() characters are ever read, so
+    // Empty. The buffer is left unwritten: only its first size_ characters are ever read, so
     // an estimate fills its lines without clearing them first. User-provided on purpose: with
     // "= default", Sentence{} and lines{} would clear the whole buffer.
     constexpr Sentence() noexcept {} // NOLINT(modernize-use-equals-default)
