@@ -120,6 +120,8 @@ private slots:
     void accessKeys_data();
     void accessKeys();
     void sharedAccessKeyOfContinuacao();
+    void menusByKeyboard_data();
+    void menusByKeyboard();
 
 private:
     FormWindow* reach(Scene scene);
@@ -567,6 +569,47 @@ void AccessibilityTest::sharedAccessKeyOfContinuacao()
     press(Qt::Key_Return);
     QCOMPARE(focusedControl(), QStringLiteral("frmResultados/cmdCalcNov"));
     QVERIFY(results.pnlResult[3]->isVisibleTo(window));
+}
+
+void AccessibilityTest::menusByKeyboard_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<int>("menuKey"); // with Alt
+    QTest::addColumn<int>("itemKey"); // in the open menu
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("main: Arquivo, Calcular")
+        << Scene::Main << int(Qt::Key_A) << int(Qt::Key_C) << "frmResultados/cmdContinuacao";
+    QTest::newRow("main: Arquivo, Limpar")
+        << Scene::Main << int(Qt::Key_A) << int(Qt::Key_L) << "frmTalumo/txtPFSB(1)";
+    QTest::newRow("main: Ajuda, Ajuda")
+        << Scene::Main << int(Qt::Key_U) << int(Qt::Key_A) << "frmAjuda/optAjuda(1)";
+    QTest::newRow("main: Ajuda, Sobre")
+        << Scene::Main << int(Qt::Key_U) << int(Qt::Key_S) << "frmEntrada/cmdEntra";
+    QTest::newRow("results: Arquivo, Continuação")
+        << Scene::ResultsPage1 << int(Qt::Key_A) << int(Qt::Key_U) << "frmResultados/cmdCalcNov";
+    QTest::newRow("results page 2: Arquivo, Calcular Novamente")
+        << Scene::ResultsPage2 << int(Qt::Key_A) << int(Qt::Key_C) << "frmTalumo/txtPFSB(1)";
+}
+
+// Alt and a menu's letter opens it; the letter of an item then chooses the item.
+void AccessibilityTest::menusByKeyboard()
+{
+    QFETCH(Scene, scene);
+    QFETCH(int, menuKey);
+    QFETCH(int, itemKey);
+    QFETCH(QString, focus);
+
+    reach(scene);
+    if (scene == Scene::Main)
+        f.fill(kValues);
+    press(Qt::Key(menuKey), Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    QVERIFY2(qobject_cast<QMenu*>(menu), "no menu opened");
+    QTest::keyClick(menu, Qt::Key(itemKey));
+    WindowFixture::settle();
+    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE(focusedControl(), focus);
 }
 
 QTEST_MAIN(AccessibilityTest)
