@@ -154,7 +154,9 @@ int main(int argc, char* argv[])
 
     // Start-up and entering: the main window on screen, as after "&Click para Entrar".
     timer.toPaint(QStringLiteral("frmEntrada"), [&] { r.start(); });
-    timer.toPaint(QStringLiteral("frmTalumo"), [&] { r.entrada().cmdEntra->click(); });
+    const double entering =
+        timer.toPaint(QStringLiteral("frmTalumo"), [&] { r.entrada().cmdEntra->click(); });
+    print("Entrar, creates main window (once)", {{entering}, entering});
     frmTalumo& main = r.talumo();
     const QString results = QStringLiteral("frmResultados");
     const QString help = QStringLiteral("frmAjuda");
