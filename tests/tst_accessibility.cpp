@@ -13,9 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRadioButton>
-
 #include <QPointer>
+#include <QRadioButton>
 
 #include <algorithm>
 
