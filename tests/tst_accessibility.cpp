@@ -184,8 +184,6 @@ void AccessibilityTest::everyFocusableControlIsNamed()
     QVERIFY(!nameOf(window).trimmed().isEmpty());
 
     const QList<QWidget*> controls = focusable(window);
-    if (controls.isEmpty() && scene == Scene::Help)
-        QSKIP("the help window has no controls yet");
     QVERIFY(!controls.isEmpty());
     for (QWidget* w : controls) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -288,6 +286,8 @@ void AccessibilityTest::menusAreNamed_data()
     QTest::newRow("results") << Scene::ResultsPage1 << QStringList{"Arquivo", "Ajuda"}
                              << QStringList{"Continuação...", "Calcular Novamente", "Sair",
                                             "Ajuda...", "Sobre..."};
+    QTest::newRow("help") << Scene::Help << QStringList{"Arquivo", "Ajuda"}
+                          << QStringList{"Sair", "Sobre"};
 }
 
 // The menu bar and every item below it, as a reader walks them.
