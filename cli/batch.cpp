@@ -18,21 +18,23 @@ namespace talumo::batch {
 
 using csv::kNone;
 
-FieldValue readField(std::string_view field, bool decimalComma) noexcept
+FieldValue readField(std::string_view field, bool decimalComma)
 {
     field = trimBlanks(field);
     if (field.empty())
         return {0.0, FieldProblem::Empty};
-    std::string withPoint;
+    // With a decimal comma the field is read as if it had points.
+    char shortCopy[64];
+    std::string longCopy;
     std::string_view text = field;
     if (decimalComma && field.find(',') != std::string_view::npos) {
-        try {
-            withPoint.assign(field);
-        } catch (...) {
-            return {0.0, FieldProblem::NotNumeric};
+        char* copy = shortCopy;
+        if (field.size() > sizeof shortCopy) {
+            longCopy.resize(field.size());
+            copy = longCopy.data();
         }
-        std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-        text = withPoint;
+        std::replace_copy(field.begin(), field.end(), copy, ',', '.');
+        text = std::string_view(copy, field.size());
     }
     const Reading reading = readLeadingNumber(text);
     if (reading.consumed == 0)
@@ -73,8 +75,11 @@ char* putExact(char* p, double value, char decimalMark) noexcept
         value = 0.0; // no negative zero
     char* const first = p;
     p = std::to_chars(p, p + 32, value).ptr;
-    if (decimalMark != '.')
-        std::replace(first, p, '.', decimalMark);
+    if (decimalMark != '.') {
+        // At most one point, and never in the exponent.
+        if (void* point = std::memchr(first, '.', static_cast<std::size_t>(p - first)))
+            *static_cast<char*>(point) = decimalMark;
+    }
     return p;
 }
 

@@ -39,7 +39,7 @@ struct FieldValue {
     FieldProblem problem = FieldProblem::None;
 };
 
-FieldValue readField(std::string_view field, bool decimalComma) noexcept;
+FieldValue readField(std::string_view field, bool decimalComma);
 
 std::string_view problemText(FieldProblem problem); // Portuguese, for the error column
 
