@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user's actions, each timed from the click (or menu item) to the end of the first paint
 // pass of the window it changes, in one process on the offscreen platform:
-//   talumo-bench-actions [RUNS]
+//   talumo-bench-actions [RUNS]   every action but entering, RUNS times each
+//   talumo-bench-actions --enter  entering only: it happens once in a process, so bench/run
+//                                 starts this many times and takes the median
 // prints one line per action: name, runs, median, 90th percentile, slowest and first run (ms).
 //
 // The clock starts just before the handler runs and stops when the event loop comes round after
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -144,7 +147,8 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(quietHandler);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const bool enteringOnly = argc > 1 && std::strcmp(argv[1], "--enter") == 0;
+    const int runs = argc > 1 && !enteringOnly ? std::max(1, std::atoi(argv[1])) : 60;
 
     QApplication app(argc, argv);
     prepareApplication(app);
@@ -156,7 +160,10 @@ int main(int argc, char* argv[])
     timer.toPaint(QStringLiteral("frmEntrada"), [&] { r.start(); });
     const double entering =
         timer.toPaint(QStringLiteral("frmTalumo"), [&] { r.entrada().cmdEntra->click(); });
-    print("Entrar, creates main window (once)", {{entering}, entering});
+    if (enteringOnly) {
+        print("Entrar, creates main window", {{entering}, entering});
+        return 0;
+    }
     frmTalumo& main = r.talumo();
     const QString results = QStringLiteral("frmResultados");
     const QString help = QStringLiteral("frmAjuda");
