@@ -347,10 +347,26 @@ int collection(const Arguments& a)
     return result.outcome == Outcome::SomeRowErrors ? kRowErrors : kDone;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's note that XDG_RUNTIME_DIR is not set (usual in batch jobs and containers) says nothing
+// about the results; every other message of Qt reaches stderr as usual.
+void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler) {
+        qtHandler(type, context, message);
+        return;
+    }
+    say(qFormatLogMessage(type, context, message));
+}
+
 } // namespace
 
 int runCommand(int argc, char** argv)
 {
+    qtHandler = qInstallMessageHandler(filterQtMessages);
     bool wantsReport = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
