@@ -158,6 +158,7 @@ constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
+constexpr std::size_t kLongestNumber = 32; // what putExact and putHundredths may write
 
 int measurementOfName(std::string_view name)
 {
@@ -578,7 +579,7 @@ void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
     // The largest the row can be: every field quoted with every byte a quote, the numbers at
     // their longest, and the two message columns.
     std::size_t bound = lineEnding_.size() + names_.size() + kAddedColumns.size() +
-                        12 * 32 + 2 * (errors_.size() + warnings_.size()) + 8;
+                        kAddedColumns.size() * kLongestNumber + 2 * (errors_.size() + warnings_.size()) + 8;
     for (std::size_t i = 0; i < n; ++i)
         bound += 2 * (*fields)[i].size() + 2;
     char* p = buffer_.room(bound);
