@@ -584,14 +584,9 @@ void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
         bound += 2 * (*fields)[i].size() + 2;
     char* p = buffer_.room(bound);
     const char d = delimiter_;
-    // Most rows hold no byte that needs quotes: their fields are copied as they are.
-    bool plain = fields == &record.fields;
-    for (const char c : record.data) {
-        if (special_[static_cast<unsigned char>(c)]) {
-            plain = false;
-            break;
-        }
-    }
+    // A row read without any quote cannot hold a byte that needs quotes (the output has the
+    // input's delimiter): its fields are copied as they are.
+    const bool plain = !record.quotes;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (i < n)
             p = plain ? OutputBuffer::put(p, (*fields)[i]) : putField(p, (*fields)[i]);

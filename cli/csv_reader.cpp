@@ -118,8 +118,8 @@ std::string_view firstLine(std::string_view bytes, bool complete)
 
 Reader::Reader(char delimiter, Limits limits) : delimiter_(delimiter), limits_(limits)
 {
-    for (const char c : {delimiter, '\n', '\r'})
-        endsUnquoted_[static_cast<unsigned char>(c)] = true;
+    for (const char c : {delimiter, '\n', '\r', '"'})
+        stopsUnquoted_[static_cast<unsigned char>(c)] = true;
 }
 
 void Reader::feed(std::string_view bytes)
@@ -181,6 +181,7 @@ void Reader::startRecordIfNeeded()
     badQuoteField_ = kNone;
     invalidUtf8Field_ = kNone;
     contentSeen_ = false;
+    quotes_ = false;
 }
 
 void Reader::append(const char* first, const char* last)
@@ -235,6 +236,7 @@ void Reader::emitRecord(Record& out, std::string_view ending)
     out.lastLine = line_;
     out.lineEnding = ending;
     out.blank = !contentSeen_;
+    out.quotes = quotes_;
     out.unterminatedQuote = false;
     out.truncated = truncated_;
     out.badQuoteField = badQuoteField_;
@@ -289,6 +291,7 @@ bool Reader::next(Record& out)
             if (c == delimiter_) {
                 endField();
             } else if (c == '"') {
+                quotes_ = true;
                 state_ = State::Quoted;
             } else {
                 --cur_; // the unquoted scan takes this byte with the rest of the field
@@ -299,13 +302,18 @@ bool Reader::next(Record& out)
         case State::Unquoted: {
             const char* p = cur_;
             const char d = delimiter_;
-            while (p != end_ && !endsUnquoted_[static_cast<unsigned char>(*p)])
+            while (p != end_ && !stopsUnquoted_[static_cast<unsigned char>(*p)])
                 ++p;
             append(cur_, p);
             cur_ = p;
             if (p == end_)
                 continue;
             const char c = *cur_++;
+            if (c == '"') {
+                quotes_ = true; // a quote inside an unquoted field is kept as it is
+                appendChar(c);
+                continue;
+            }
             endField();
             if (c == d) {
                 state_ = State::FieldStart;

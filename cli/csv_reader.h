@@ -51,6 +51,9 @@ struct Record {
     std::uint64_t lastLine = 0; // where it ends; later than line when a quoted field holds a newline
     std::string_view lineEnding; // "\n", "\r\n", "\r", or empty at the end of the input
     bool blank = false;              // the line had no bytes at all
+    // A quote appeared in the record (a quoted field, or a quote kept in an unquoted one). Only
+    // then can a field hold the delimiter, a quote or a line ending.
+    bool quotes = false;
     bool unterminatedQuote = false;  // the input ended inside a quoted field
     bool truncated = false;          // longer than the limits: fields or bytes were left out
     std::size_t badQuoteField = kNone;   // first field with text after its closing quote
@@ -86,7 +89,7 @@ private:
 
     char delimiter_;
     Limits limits_;
-    std::array<bool, 256> endsUnquoted_{}; // the delimiter, CR and LF
+    std::array<bool, 256> stopsUnquoted_{}; // the delimiter, CR, LF and the quote
 
     // The bytes not yet read: the kept start of the input (while the mark is undecided), then
     // the caller's piece.
@@ -102,6 +105,7 @@ private:
     State state_ = State::FieldStart;
     bool inRecord_ = false;
     bool contentSeen_ = false;  // the record has a byte other than its line ending
+    bool quotes_ = false;       // the record has a quote character
     bool crInQuotes_ = false;   // the previous byte was a CR inside quotes
     std::uint64_t line_ = 1;
     std::uint64_t recordLine_ = 1;

@@ -330,6 +330,10 @@ void TestBatch::outputKeepsMarkLineEndingAndQuotedFields()
     QCOMPARE(rows[1][5], QStringLiteral("duas\r\nlinhas; e \"aspas\""));
     QCOMPARE(rows[2][5], QStringLiteral("simples"));
     QCOMPARE(run.result.rows, 2u);
+
+    // A quote kept in an unquoted field is written quoted, as RFC 4180 wants it.
+    const Run kept = runOn("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n34,41,93,122,12\"5\n");
+    QVERIFY2(kept.output.contains("\n34,41,93,122,\"12\"\"5\","), kept.output.constData());
 }
 
 void TestBatch::diagnosticsNameLineAndColumn()

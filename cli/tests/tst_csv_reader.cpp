@@ -15,7 +15,8 @@ using talumo::csv::Record;
 
 namespace {
 
-// One record as text: "line[field|field]ENDING" with the marks the record carries; a record
+// One record as text: "line[field|field]ENDING" with the marks the record carries (!q: it had a
+// quote character); a record
 // spanning several lines shows "first-last". Line endings inside fields show as \n and \r.
 QByteArray render(const Record& r)
 {
@@ -39,6 +40,8 @@ QByteArray render(const Record& r)
         out += "CR";
     if (r.blank)
         out += "!blank";
+    if (r.quotes)
+        out += "!q";
     if (r.unterminatedQuote)
         out += "!open";
     if (r.truncated)
@@ -106,27 +109,27 @@ void TestCsvReader::records_data()
     row("CRLF", "a,b\r\n1,2\r\n", ',', "1[a|b]CRLF 2[1|2]CRLF");
     row("lone CR", "a\rb\r", ',', "1[a]CR 2[b]CR");
     row("CRLF then an empty line", "a\r\n\nb", ',', "1[a]CRLF 2[]LF!blank 3[b]");
-    row("delimiter inside quotes", "\"a,b\",c\n", ',', "1[a,b|c]LF");
-    row("doubled quotes", "\"say \"\"hi\"\"\",x\n", ',', "1[say \"hi\"|x]LF");
-    row("only a doubled quote", "\"\"\"\"\n", ',', "1[\"]LF");
-    row("newline inside quotes", "id,obs\n1,\"two\nlines\"\n2,x\n", ',', "1[id|obs]LF 2-3[1|two\\nlines]LF 4[2|x]LF");
-    row("CRLF inside quotes counts one line", "\"a\r\nb\",c\r\nd,e\r\n", ',', "1-2[a\\r\\nb|c]CRLF 3[d|e]CRLF");
-    row("quoted field ends the input", "a,\"b\"", ',', "1[a|b]");
+    row("delimiter inside quotes", "\"a,b\",c\n", ',', "1[a,b|c]LF!q");
+    row("doubled quotes", "\"say \"\"hi\"\"\",x\n", ',', "1[say \"hi\"|x]LF!q");
+    row("only a doubled quote", "\"\"\"\"\n", ',', "1[\"]LF!q");
+    row("newline inside quotes", "id,obs\n1,\"two\nlines\"\n2,x\n", ',', "1[id|obs]LF 2-3[1|two\\nlines]LF!q 4[2|x]LF");
+    row("CRLF inside quotes counts one line", "\"a\r\nb\",c\r\nd,e\r\n", ',', "1-2[a\\r\\nb|c]CRLF!q 3[d|e]CRLF");
+    row("quoted field ends the input", "a,\"b\"", ',', "1[a|b]!q");
     row("empty input", "", ',', "");
     row("header only", "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L", ',', "1[PalMD-PalME|Fi-Enp|SfzD-SfzE|B-L]");
     row("header only with line ending", "a,b\r\n", ',', "1[a|b]CRLF");
     row("empty line is blank", "a\n\nb\n", ',', "1[a]LF 2[]LF!blank 3[b]LF");
-    row("empty quoted field is not blank", "\"\"\n", ',', "1[]LF");
+    row("empty quoted field is not blank", "\"\"\n", ',', "1[]LF!q");
     row("trailing delimiter", "a,\n", ',', "1[a|]LF");
     row("only delimiters", ",,\n", ',', "1[||]LF");
     row("other delimiters are data", "a;b,c\tb\n", ',', "1[a;b|c\tb]LF");
     row("invalid UTF-8 in a middle field", "a,b\xFF,c\n", ',', "1[a|b\xFF|c]LF!utf8:1");
     row("first invalid field is named", "\xC3,ok,\xFE\n", ',', "1[\xC3|ok|\xFE]LF!utf8:0");
     row("valid multibyte text", "ação,€,\xF0\x9F\x98\x80\n", ',', "1[ação|€|\xF0\x9F\x98\x80]LF");
-    row("unterminated quote takes the rest", "a,b\n1,2\n\"x,3\n4,5\n", ',', "1[a|b]LF 2[1|2]LF 3-5[x,3\\n4,5\\n]!open");
-    row("text after closing quote", "\"34\"5,x\n", ',', "1[345|x]LF!quote0");
-    row("quote inside unquoted field", "ab\"c,d\n", ',', "1[ab\"c|d]LF");
-    row("blanks around quotes keep them", " \"a\" ,b\n", ',', "1[ \"a\" |b]LF");
+    row("unterminated quote takes the rest", "a,b\n1,2\n\"x,3\n4,5\n", ',', "1[a|b]LF 2[1|2]LF 3-5[x,3\\n4,5\\n]!q!open");
+    row("text after closing quote", "\"34\"5,x\n", ',', "1[345|x]LF!q!quote0");
+    row("quote inside unquoted field", "ab\"c,d\n", ',', "1[ab\"c|d]LF!q");
+    row("blanks around quotes keep them", " \"a\" ,b\n", ',', "1[ \"a\" |b]LF!q");
     row("bytes beyond the limit are cut", "abcdefghij,k\nok\n", ',', "1[abcdefgh|]LF!cut 2[ok]LF", 8, 0);
     row("fields beyond the limit are cut", "1,2,3,4\nok\n", ',', "1[1|2|3]LF!cut 2[ok]LF", 0, 3);
 }
