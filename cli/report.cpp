@@ -173,8 +173,13 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
                     verdictName(r.limits[static_cast<std::size_t>(k)])});
     }
     out += QStringLiteral("</table><p>");
-    for (int k = 1; k <= kMeasurementCount; ++k)
-        out += (k > 1 ? QStringLiteral("<br>") : QString()) + sentence(r, kLineFirstLimit + k - 1);
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        // "Sexo indefinido" does not name its measurement; the report does.
+        const std::string_view line = r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view();
+        const bool named = line.starts_with(kMeasurementNames[static_cast<std::size_t>(k)].label);
+        out += (k > 1 ? QStringLiteral("<br>") : QString()) + (named ? QString() : label(k) + QStringLiteral(": ")) +
+               html(line);
+    }
     out += QStringLiteral("</p>");
     out += QStringLiteral("<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
                           "limites): %1.</p>")
