@@ -240,6 +240,12 @@ void HelpWindowTest::layout()
         auto* l = qobject_cast<Label*>(w);
         QVERIFY(l && l->autoSize());
         QCOMPARE(w->pos(), pixels(at).topLeft());
+    } else if (qobject_cast<QRadioButton*>(w)) {
+        // An option keeps its place and height; it is as wide as the layout says, or as its
+        // caption needs with the installed face.
+        QCOMPARE(w->pos(), pixels(at).topLeft());
+        QCOMPARE(w->height(), pixels(at).height());
+        QCOMPARE(w->width(), std::max(pixels(at).width(), w->sizeHint().width()));
     } else {
         QCOMPARE(w->geometry(), pixels(at));
     }

@@ -131,6 +131,7 @@ frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, regis
 {
     setObjectName(QStringLiteral("frmAjuda"));
     setWindowTitle(QStringLiteral("T A L U M O  -  Ajuda"));
+    setAccessibleName(QStringLiteral("TALUMO - Ajuda")); // read as words, not letter by letter
     setFont(fontFor(kWindowFont, kWindowFont));
     setRestoredBounds(876, 3108, 9216, 5136);
 

@@ -55,6 +55,7 @@ frmEntrada::frmEntrada(WindowRegistry& registry) : FormWindow(WindowId::Entrada,
 {
     setObjectName(QStringLiteral("frmEntrada"));
     setWindowTitle(QStringLiteral("T A L U M O "));
+    setAccessibleName(QStringLiteral("TALUMO")); // read as a word, not letter by letter
     const Controls c = buildLayout(interior(), kLayout, kDialogFont);
     cmdEntra = c.get<SSCommand>("cmdEntra");
     for (int k = 1; k <= 4; ++k) {

@@ -104,6 +104,7 @@ frmResultados::frmResultados(WindowRegistry& registry) : FormWindow(WindowId::Re
 {
     setObjectName(QStringLiteral("frmResultados"));
     setWindowTitle(QStringLiteral("V E L O T R I N A"));
+    setAccessibleName(QStringLiteral("Resultados de Classificação")); // what the window holds
     setFont(fontFor(kWindowFont, kWindowFont));
     setRestoredBounds(1104, 1896, 7368, 7392);
 

@@ -67,6 +67,7 @@ frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, re
 {
     setObjectName(QStringLiteral("frmTalumo"));
     setWindowTitle(QStringLiteral("T A L U M O"));
+    setAccessibleName(QStringLiteral("TALUMO")); // read as a word, not letter by letter
     setFont(fontFor(kWindowFont, kWindowFont));
     setRestoredBounds(432, 960, 11988, 8136);
 

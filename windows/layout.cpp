@@ -113,6 +113,10 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const
                                                  {px(row.width), px(row.height)});
         else
             w->setGeometry(pxRect(row.left, row.top, row.width, row.height));
+        // The installed faces are a little wider than the ones the layout was drawn with: an
+        // option grows to show its whole caption rather than clip it.
+        if (row.kind == Kind::Option && w->sizeHint().width() > w->width())
+            w->resize(w->sizeHint().width(), w->height());
         if (auto* label = qobject_cast<Label*>(w))
             label->setAutoSize(row.flags & kAutoSize);
         if (row.flags & kNoFocus)
