@@ -38,6 +38,7 @@ struct Owned {
     std::uint64_t lastLine = 0;
     std::string lineEnding;
     bool blank = false;
+    bool quotes = false;
     bool unterminatedQuote = false;
     bool truncated = false;
     std::size_t badQuoteField = kNone;
@@ -52,6 +53,7 @@ Owned own(const Record& r)
     o.lastLine = r.lastLine;
     o.lineEnding = r.lineEnding;
     o.blank = r.blank;
+    o.quotes = r.quotes;
     o.unterminatedQuote = r.unterminatedQuote;
     o.truncated = r.truncated;
     o.badQuoteField = r.badQuoteField;
@@ -63,7 +65,8 @@ Owned own(const Record& r)
 bool sameRecord(const Owned& a, const Owned& b)
 {
     const bool sameHead = a.line == b.line && a.lastLine == b.lastLine && a.lineEnding == b.lineEnding &&
-                          a.blank == b.blank && a.unterminatedQuote == b.unterminatedQuote &&
+                          a.blank == b.blank && a.quotes == b.quotes &&
+                          a.unterminatedQuote == b.unterminatedQuote &&
                           a.truncated == b.truncated && a.badQuoteField == b.badQuoteField &&
                           a.fields.size() == b.fields.size();
     if (!sameHead)
@@ -144,7 +147,7 @@ std::size_t lineEndings(std::string_view bytes)
     return n;
 }
 
-void checkRecords(std::string_view text, const std::vector<Owned>& records, Limits limits)
+void checkRecords(std::string_view text, char delimiter, const std::vector<Owned>& records, Limits limits)
 {
     std::uint64_t expectedLine = 1;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -163,6 +166,16 @@ void checkRecords(std::string_view text, const std::vector<Owned>& records, Limi
                 "a line ending other than LF, CRLF or CR, or none before the last record");
         require(!r.unterminatedQuote || last, "an unterminated quote before the last record");
         require(!r.blank || (r.fields.size() == 1 && r.fields[0].empty()), "a blank record with text");
+        // Only a record with a quote can hold the delimiter, a quote or a line ending in a field.
+        require(r.quotes || (!r.unterminatedQuote && r.badQuoteField == kNone),
+                "a quote problem in a record without quotes");
+        if (!r.quotes) {
+            for (const std::string& f : r.fields) {
+                for (const char c : f)
+                    require(c != delimiter && c != '"' && c != '\r' && c != '\n',
+                            "a record without quotes has a field with a delimiter, quote or line ending");
+            }
+        }
         // A truncated record may name a field it could not keep.
         require(r.badQuoteField == kNone || r.badQuoteField < r.fields.size() || r.truncated,
                 "badQuoteField past the fields");
@@ -213,7 +226,8 @@ void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Ow
         require(r.line == line && r.lastLine == line, "a line without quotes has the wrong line number");
         require(r.lineEnding == ending, "a line without quotes has the wrong line ending");
         require(r.blank == content.empty(), "blank is not 'the line has no bytes'");
-        require(!r.unterminatedQuote && r.badQuoteField == kNone, "quote marks in a file without quotes");
+        require(!r.quotes && !r.unterminatedQuote && r.badQuoteField == kNone,
+                "quote marks in a file without quotes");
         at = end + ending.size();
         ++line;
     }
@@ -288,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view bom = "\xEF\xBB\xBF";
     const std::string_view text = file.starts_with(bom) ? file.substr(bom.size()) : file;
-    checkRecords(text, whole, limits);
+    checkRecords(text, delimiter, whole, limits);
     bool truncated = false;
     for (const Owned& r : whole)
         truncated = truncated || r.truncated;
