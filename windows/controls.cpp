@@ -94,7 +94,8 @@ SSCommand::SSCommand(QWidget* parent) : QPushButton(parent)
 
 void SSCommand::keyPressEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         click();
         return;
     }
@@ -167,10 +168,11 @@ void Label::fit()
     if (!autoSize_)
         return;
     const QFontMetrics fm(font());
-    const QSize textSize = wordWrap()
-                               ? fm.boundingRect(QRect(0, 0, width(), 10000), Qt::TextWordWrap, text()).size()
-                               : QSize(fm.horizontalAdvance(text()), fm.height());
-    resize(textSize.width() + 2 * margin(), std::max(textSize.height(), fm.height()) + 2 * margin());
+    const QSize textSize =
+        wordWrap() ? fm.boundingRect(QRect(0, 0, width(), 10000), Qt::TextWordWrap, text()).size()
+                   : QSize(fm.horizontalAdvance(text()), fm.height());
+    resize(textSize.width() + 2 * margin(),
+           std::max(textSize.height(), fm.height()) + 2 * margin());
 }
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}

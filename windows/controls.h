@@ -84,7 +84,9 @@ private:
 class Picture {
 public:
     Picture() = default;
-    Picture(QString resource, QSize nativeSize) : resource_(std::move(resource)), size_(nativeSize) {}
+    Picture(QString resource, QSize nativeSize) : resource_(std::move(resource)), size_(nativeSize)
+    {
+    }
 
     bool isNull() const { return resource_.isEmpty(); }
     QString resource() const { return resource_; }

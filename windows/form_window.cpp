@@ -5,6 +5,7 @@
 #include "windows/layout.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 
 namespace {
 
@@ -36,4 +37,16 @@ void FormWindow::setRestoredBounds(int left, int top, int width, int height)
 {
     move(px(left), px(top));
     resize(px(width) - kFrameWidth, px(height) - kFrameHeight);
+}
+
+QMenu* FormWindow::addMenu(const char* name, const char* text)
+{
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(text));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+void FormWindow::addSeparator(QMenu* menu, const char* name)
+{
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }

@@ -4,7 +4,9 @@
 
 #include "app/window_id.h"
 
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 
 class WindowRegistry;
 
@@ -20,7 +22,8 @@ public:
     QWidget* interior() const { return interior_; }
 
     virtual void load() {}
-    // Puts a window that is not on screen there, normal or maximized as the window is meant to open.
+    // Puts a window that is not on screen there, normal or maximized as the window is meant to
+    // open.
     virtual void showInitial() = 0;
 
 signals:
@@ -31,6 +34,19 @@ protected:
     // The bounds of the restored window in twips, frame included, as the layouts give them.
     void setRestoredBounds(int left, int top, int width, int height);
     WindowRegistry& registry() const { return registry_; }
+
+    // The menu bar, built the same way by every window that has one; an item runs `handler`,
+    // the same function as the button it repeats.
+    QMenu* addMenu(const char* name, const char* text);
+    template <class Window>
+    QAction* addItem(QMenu* menu, const char* name, const char* text, void (Window::*handler)())
+    {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, static_cast<Window*>(this), handler);
+        return a;
+    }
+    static void addSeparator(QMenu* menu, const char* name);
 
 private:
     WindowId id_;

@@ -20,11 +20,6 @@ constexpr FontSpec kWindowFont{"MS Serif", 7.8};
 constexpr FontSpec kFrameFont{"MS Serif", 13.8};
 constexpr FontSpec kOptionFont{"MS Serif", 10.8};
 constexpr FontSpec kTextFont{"MS Serif", 9.6};
-constexpr std::int32_t kGrey = 0xC0C0C0;
-constexpr std::int32_t kBlack = 0x000000;
-constexpr std::int32_t kBlue = 0x0000C0;
-constexpr std::int32_t kNavy = 0x000080;
-
 
 // The option captions and the titles of the topics they show (none for 11, "Sair").
 struct Topic {
@@ -47,18 +42,41 @@ constexpr std::array<Topic, 12> kTopics{{
 }};
 
 constexpr std::array<const char*, 12> kOptionNames{
-    "", "optAjuda(1)", "optAjuda(2)", "optAjuda(3)", "optAjuda(4)", "optAjuda(5)", "optAjuda(6)",
-    "optAjuda(7)", "optAjuda(8)", "optAjuda(9)", "optAjuda(10)", "optAjuda(11)",
+    "",
+    "optAjuda(1)",
+    "optAjuda(2)",
+    "optAjuda(3)",
+    "optAjuda(4)",
+    "optAjuda(5)",
+    "optAjuda(6)",
+    "optAjuda(7)",
+    "optAjuda(8)",
+    "optAjuda(9)",
+    "optAjuda(10)",
+    "optAjuda(11)",
 };
 
-constexpr int optionTop(int k) { return 840 + 480 * (k - 1); }
+constexpr int optionTop(int k)
+{
+    return 840 + 480 * (k - 1);
+}
 constexpr ControlSpec option(int k, int width)
 {
-    return {kOptionNames[static_cast<std::size_t>(k)], Kind::Option, "Frame3D1", 120, optionTop(k), width, k == 7 ? 252 : 276,
-            kTopics[static_cast<std::size_t>(k)].caption, kOptionFont, kBlue};
+    return {kOptionNames[static_cast<std::size_t>(k)],
+            Kind::Option,
+            "Frame3D1",
+            120,
+            optionTop(k),
+            width,
+            k == 7 ? 252 : 276,
+            kTopics[static_cast<std::size_t>(k)].caption,
+            kOptionFont,
+            kBlue};
 }
 
 // name, kind, parent, left, top, width, height, text, font, fore, back, flags
+// One row per control, as the layout is read.
+// clang-format off
 constexpr ControlSpec kLayout[] = {
     {"fraAjuda", Kind::Frame, nullptr, 6240, 480, 5532, 6612, "", kFrameFont, kNavy},
     {"pnlLC", Kind::Panel, "fraAjuda", 1080, 6000, 3372, 3852, "", {}, kNoColour, kGrey},
@@ -88,21 +106,13 @@ constexpr ControlSpec kLayout[] = {
     {"lblAjuda", Kind::Label, "fraAjuda", 0, 6240, 252, 252, "", kTextFont, kNoColour, kNoColour, kWordWrap},
     {"imgAjuda", Kind::Image, "fraAjuda", 360, 6240, 252, 372},
     {"Frame3D1", Kind::Frame, nullptr, 120, 480, 5532, 6612, "Escolha o tópico", kFrameFont, kNavy},
-    option(11, 732),
-    option(10, 3852),
-    option(8, 3372),
-    option(7, 4212),
-    option(5, 2052),
-    option(6, 3252),
-    option(9, 3492),
-    option(4, 732),
-    option(3, 1332),
-    option(2, 972),
-    option(1, 1812),
+    option(11, 732), option(10, 3852), option(8, 3372), option(7, 4212), option(5, 2052), option(6, 3252), option(9, 3492), option(4, 732), option(3, 1332), option(2, 972), option(1, 1812),
 };
+// clang-format on
 
 // The colours the layout gives as system colours follow the desktop's scheme.
-void desktopColours(QWidget* w, QPalette::ColorRole back, QPalette::ColorRole text = QPalette::NoRole)
+void desktopColours(QWidget* w, QPalette::ColorRole back,
+                    QPalette::ColorRole text = QPalette::NoRole)
 {
     const QPalette desktop = QApplication::palette(w);
     QPalette pal = w->palette();
@@ -118,11 +128,6 @@ void setFontSize(QWidget* w, double points)
     QFont font = w->font();
     font.setPointSizeF(points);
     w->setFont(font);
-}
-
-QString indexed(const char* name, int k)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k);
 }
 
 } // namespace
@@ -145,7 +150,7 @@ frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, regis
     pnlFLD = c.get<SSPanel>("pnlFLD");
     pnlLC = c.get<SSPanel>("pnlLC");
     for (const int k : {0, 1, 5, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27})
-        lblRot[static_cast<std::size_t>(k)] = c.get<Label>(indexed("lblRot", k).toLatin1().constData());
+        lblRot[static_cast<std::size_t>(k)] = c.get<Label>("lblRot", k);
     Label1 = c.get<Label>("Label1");
     Label2 = c.get<Label>("Label2");
     Label3 = c.get<Label>("Label3");
@@ -157,12 +162,12 @@ frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, regis
     desktopColours(lblAjuda, QPalette::Base, QPalette::Text);
 
     for (int k = 1; k <= 11; ++k) {
-        auto* o = c.get<QRadioButton>(indexed("optAjuda", k).toLatin1().constData());
+        auto* o = c.get<QRadioButton>("optAjuda", k);
         optAjuda[static_cast<std::size_t>(k)] = o;
         desktopColours(o, QPalette::Button); // an option button's default background
         o->installEventFilter(this);
-        // A click (mouse, Space, arrow keys, click()) reports pressed, toggled if the option was not
-        // selected, released and clicked: it shows the topic once, at clicked, even when the
+        // A click (mouse, Space, arrow keys, click()) reports pressed, toggled if the option was
+        // not selected, released and clicked: it shows the topic once, at clicked, even when the
         // option was already selected. A toggle outside a click (setChecked) shows it at once.
         connect(o, &QRadioButton::pressed, this, [this, k] { pressed_ = k; });
         connect(o, &QRadioButton::released, this, [this] { pressed_ = 0; });
@@ -173,24 +178,17 @@ frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, regis
         connect(o, &QRadioButton::clicked, this, [this, k] { mostrarTopico(k); });
     }
     for (int k = 1; k < 11; ++k)
-        setTabOrder(optAjuda[static_cast<std::size_t>(k)], optAjuda[static_cast<std::size_t>(k) + 1]);
+        setTabOrder(optAjuda[static_cast<std::size_t>(k)],
+                    optAjuda[static_cast<std::size_t>(k) + 1]);
     buildMenus();
 }
 
 void frmAjuda::buildMenus()
 {
-    const auto item = [this](QMenu* menu, const char* name, const char* text, auto handler) {
-        QAction* a = menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    mnuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    mnuArquivo->setObjectName(QStringLiteral("mnuArquivo"));
-    mnuSair = item(mnuArquivo, "mnuSair", "Sai&r", &frmAjuda::sair);
-    mnuAjuda = menuBar()->addMenu(QStringLiteral("Aj&uda"));
-    mnuAjuda->setObjectName(QStringLiteral("mnuAjuda"));
-    mnuSobre = item(mnuAjuda, "mnuSobre", "&Sobre", &frmAjuda::sobre);
+    mnuArquivo = addMenu("mnuArquivo", "&Arquivo");
+    mnuSair = addItem(mnuArquivo, "mnuSair", "Sai&r", &frmAjuda::sair);
+    mnuAjuda = addMenu("mnuAjuda", "Aj&uda");
+    mnuSobre = addItem(mnuAjuda, "mnuSobre", "&Sobre", &frmAjuda::sobre);
 }
 
 void frmAjuda::showInitial()
@@ -208,7 +206,8 @@ bool frmAjuda::eventFilter(QObject* watched, QEvent* event)
         // A mouse press is followed by its click; the window's own activation and the return
         // from a menu give the focus back to the option that had it.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool placed = reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+        const bool placed = reason != Qt::MouseFocusReason &&
+                            reason != Qt::ActiveWindowFocusReason &&
                             reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
         auto* o = qobject_cast<QRadioButton*>(watched);
         if (placed && o && !o->isChecked())
@@ -219,7 +218,8 @@ bool frmAjuda::eventFilter(QObject* watched, QEvent* event)
 
 void frmAjuda::mostrarTopico(int k)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{pnlProb, pnlFLD, imgAjuda, lblAjuda, pnlLC, lblUtiliza})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{pnlProb, pnlFLD, imgAjuda, lblAjuda, pnlLC, lblUtiliza})
         w->setVisible(false);
     if (k >= 1 && k <= 4) {
         imgAjuda->setGeometry(pxRect(720, 2160, 4212, 3852));

@@ -17,10 +17,9 @@ constexpr FontSpec kCreditName{"Times New Roman", 10.8};
 constexpr FontSpec kCreditRole{"MS Sans Serif", 7.8, true, true};
 constexpr FontSpec kHeading{"MS Sans Serif", 10.8, true, true};
 constexpr FontSpec kThesis{"Courier New", 10.8, true, true};
-constexpr std::int32_t kGrey = 0xC0C0C0;
-constexpr std::int32_t kNavy = 0x000080;
-constexpr std::int32_t kBlack = 0x000000;
 
+// One row per control, as the layout is read.
+// clang-format off
 constexpr ControlSpec kLayout[] = {
     {"cmdEntra", Kind::Command, nullptr, 6600, 5160, 1575, 375, "", kDialogFont, kNavy},
     // The panel's caption takes the grey of its surroundings, so none shows.
@@ -37,6 +36,7 @@ constexpr ControlSpec kLayout[] = {
     {"imgPFSB(1)", Kind::Image, nullptr, 240, 3360, 1812, 1692},
     {"lblInforProg(8)", Kind::Label, nullptr, 1800, 600, 4812, 492, kCredits.thesisTitle, kThesis, kNavy, kGrey, kWordWrap},
 };
+// clang-format on
 
 // The four figures, drawn at these pixel sizes and stretched by every box that shows them.
 const std::array<Picture, 5> kFigures{{
@@ -60,12 +60,11 @@ frmEntrada::frmEntrada(WindowRegistry& registry) : FormWindow(WindowId::Entrada,
     cmdEntra = c.get<SSCommand>("cmdEntra");
     for (int k = 1; k <= 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        imgPFSB[i] = c.get<ImageBox>(QStringLiteral("imgPFSB(%1)").arg(k).toLatin1().constData());
+        imgPFSB[i] = c.get<ImageBox>("imgPFSB", k);
         imgPFSB[i]->setPicture(kFigures[i]);
     }
     for (const int k : {0, 1, 2, 4, 5, 8})
-        lblInforProg[static_cast<std::size_t>(k)] =
-            c.get<Label>(QStringLiteral("lblInforProg(%1)").arg(k).toLatin1().constData());
+        lblInforProg[static_cast<std::size_t>(k)] = c.get<Label>("lblInforProg", k);
     connect(cmdEntra, &SSCommand::clicked, this, &frmEntrada::cmdEntraClick);
 
     // The interior is fixed by the layout; the frame comes on top of it.

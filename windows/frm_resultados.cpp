@@ -19,14 +19,10 @@ namespace {
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
 constexpr FontSpec kTitle{"MS Serif", 9.6};
 constexpr FontSpec kHeading{"MS Serif", 12};
-constexpr std::int32_t kGrey = 0xC0C0C0;
-constexpr std::int32_t kBlack = 0x000000;
-constexpr std::int32_t kBlue = 0x0000C0;
-constexpr std::int32_t kNavy = 0x000080;
-constexpr std::int32_t kWhite = 0xFFFFFF;
-
 
 // name, kind, parent, left, top, width, height, text, font, fore, back, flags
+// One row per control, as the layout is read.
+// clang-format off
 constexpr ControlSpec kLayout[] = {
     {"Panel3D1", Kind::Panel, nullptr, 120, 120, 9612, 6492, "", {}, kNoColour, kGrey},
     {"cmdSair", Kind::Command, "Panel3D1", 6720, 6000, 1695, 375, "Sai&r", kWindowFont, kNavy},
@@ -50,8 +46,8 @@ constexpr ControlSpec kLayout[] = {
     {"lblResultados(6)", Kind::Label, "pnlResult(4)", 3120, 2160, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"lblResultados(7)", Kind::Label, "pnlResult(4)", 3120, 3000, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"pnlResult(3)", Kind::Panel, "Panel3D1", 4920, 1080, 8892, 1332, "", {}, kNoColour, kGrey},
-    {"lblRot(4)", Kind::Label, "pnlResult(3)", 120, 600, 7935, 195, "Masc= -274.00980 + 2.37371x(PalmDPalmE) + 2.40740x(Fi-Enp) + 2.23445x(SfzDSfzE) + 1.06889x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(3)", Kind::Label, "pnlResult(3)", 120, 360, 7935, 195, "  Fem= -245.31922 + 2.19388x(PalmDPalmE) + 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE) + 1.02936x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(4)", Kind::Label, "pnlResult(3)", 120, 600, 7935, 195, "Masc= -274.00980 + 2.37371x(PalmDPalmE) + 2.40740x(Fi-Enp) + 2.23445x(SfzDSfzE) + " "1.06889x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(3)", Kind::Label, "pnlResult(3)", 120, 360, 7935, 195, "  Fem= -245.31922 + 2.19388x(PalmDPalmE) + 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE) + " "1.02936x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblResultados(3)", Kind::Label, "pnlResult(3)", 600, 960, 7815, 255, "", kWindowFont, kNavy, kWhite, kCentred},
     {"lblRot(1)", Kind::Label, "pnlResult(3)", 2880, 0, 2760, 255, "Função Linear Discriminante", kTitle, kBlue, kGrey, kCentred},
     {"lblRot(2)", Kind::Label, "pnlResult(3)", 120, 120, 765, 195, "Fórmulas:", kWindowFont, kBlack, kGrey, kAutoSize},
@@ -92,11 +88,7 @@ constexpr ControlSpec kLayout[] = {
     {"lblRegLog", Kind::Label, "pnlResult(2)", 3480, 0, 1935, 255, "Regressão Logística", kTitle, kBlue, kGrey},
     {"lblResultados(0)", Kind::Label, "Panel3D1", 2880, 240, 3615, 255, "Resultados de Classificação", kHeading, 0x0000FF, kGrey},
 };
-
-QString indexed(const char* name, int k)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k);
-}
+// clang-format on
 
 } // namespace
 
@@ -109,14 +101,12 @@ frmResultados::frmResultados(WindowRegistry& registry) : FormWindow(WindowId::Re
     setRestoredBounds(1104, 1896, 7368, 7392);
 
     const Controls c = buildLayout(interior(), kLayout, kWindowFont);
-    const auto get = [&c](const QString& name) { return c.get<Label>(name.toLatin1().constData()); };
     for (int k = 1; k <= 4; ++k) {
-        pnlResult[static_cast<std::size_t>(k)] =
-            c.get<SSPanel>(indexed("pnlResult", k).toLatin1().constData());
-        lblMostMed[static_cast<std::size_t>(k)] = get(indexed("lblMostMed", k));
+        pnlResult[static_cast<std::size_t>(k)] = c.get<SSPanel>("pnlResult", k);
+        lblMostMed[static_cast<std::size_t>(k)] = c.get<Label>("lblMostMed", k);
     }
     for (int k = 0; k <= 7; ++k)
-        lblResultados[static_cast<std::size_t>(k)] = get(indexed("lblResultados", k));
+        lblResultados[static_cast<std::size_t>(k)] = c.get<Label>("lblResultados", k);
     lblResultLogito = c.get<Label>("lblResultLogito");
     lblResultProb = c.get<Label>("lblResultProb");
     cmdContinuacao = c.get<SSCommand>("cmdContinuacao");
@@ -133,23 +123,17 @@ frmResultados::frmResultados(WindowRegistry& registry) : FormWindow(WindowId::Re
 
 void frmResultados::buildMenus()
 {
-    const auto item = [this](QMenu* menu, const char* name, const char* text, auto handler) {
-        QAction* a = menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    arquivo->setObjectName(QStringLiteral("mnuArquivo"));
-    mnuContinuacao = item(arquivo, "mnuContinuacao", "Contin&uação...", &frmResultados::continuacao);
-    mnuCalcNov = item(arquivo, "mnuCalcNov", "&Calcular Novamente", &frmResultados::calcularNovamente);
-    arquivo->addSeparator()->setObjectName(QStringLiteral("mnuponto1"));
-    mnuSair = item(arquivo, "mnuSair", "Sai&r", &frmResultados::sair);
-    QMenu* ajudaMenu = menuBar()->addMenu(QStringLiteral("Aj&uda"));
-    ajudaMenu->setObjectName(QStringLiteral("mnuOpAjuda"));
-    mnuAjuda = item(ajudaMenu, "mnuAjuda", "&Ajuda...", &frmResultados::ajuda);
-    ajudaMenu->addSeparator()->setObjectName(QStringLiteral("mnuponto2"));
-    mnuSobre = item(ajudaMenu, "mnuSobre", "&Sobre...", &frmResultados::sobre);
+    QMenu* arquivo = addMenu("mnuArquivo", "&Arquivo");
+    mnuContinuacao =
+        addItem(arquivo, "mnuContinuacao", "Contin&uação...", &frmResultados::continuacao);
+    mnuCalcNov =
+        addItem(arquivo, "mnuCalcNov", "&Calcular Novamente", &frmResultados::calcularNovamente);
+    addSeparator(arquivo, "mnuponto1");
+    mnuSair = addItem(arquivo, "mnuSair", "Sai&r", &frmResultados::sair);
+    QMenu* ajudaMenu = addMenu("mnuOpAjuda", "Aj&uda");
+    mnuAjuda = addItem(ajudaMenu, "mnuAjuda", "&Ajuda...", &frmResultados::ajuda);
+    addSeparator(ajudaMenu, "mnuponto2");
+    mnuSobre = addItem(ajudaMenu, "mnuSobre", "&Sobre...", &frmResultados::sobre);
 }
 
 void frmResultados::load()
@@ -176,7 +160,8 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     // Line 2 is absent when P is exactly one half; it is emptied then, so that no sentence of
     // an earlier calculation stays on screen.
     for (int line = 1; line <= talumo::kLastLine; ++line)
-        lblResultados[static_cast<std::size_t>(line)]->setCaption(fromUtf8(r.lines[static_cast<std::size_t>(line)].view()));
+        lblResultados[static_cast<std::size_t>(line)]->setCaption(
+            fromUtf8(r.lines[static_cast<std::size_t>(line)].view()));
     pnlResult[1]->setVisible(true);
     pnlResult[2]->setVisible(true);
     pnlResult[3]->setVisible(false);
@@ -184,9 +169,11 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     for (int line = 1; line <= talumo::kLastLine; ++line)
         lblResultados[static_cast<std::size_t>(line)]->setAutoSize(true);
     for (int k = 1; k <= 4; ++k)
-        lblMostMed[static_cast<std::size_t>(k)]->setCaption(fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
+        lblMostMed[static_cast<std::size_t>(k)]->setCaption(
+            fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
     lblResultLogito->setCaption(fromUtf8(talumo::formatGeneral(r.logit, mark).view()));
-    lblResultProb->setCaption(fromUtf8(talumo::formatPattern(r.probability4, "0.0000", mark).view()));
+    lblResultProb->setCaption(
+        fromUtf8(talumo::formatPattern(r.probability4, "0.0000", mark).view()));
     cmdContinuacao->setEnabled(true);
     cmdCalcNov->setEnabled(false);
     cmdSair->setEnabled(false);

@@ -22,11 +22,10 @@ namespace {
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
 constexpr FontSpec kSerif96{"MS Serif", 9.6};
 constexpr FontSpec kFrameFont{"MS Sans Serif", 13.8};
-constexpr std::int32_t kGrey = 0xC0C0C0;
-constexpr std::int32_t kNavy = 0x000080;
-constexpr std::int32_t kWhite = 0xFFFFFF;
 
 // name, kind, parent, left, top, width, height, text, font, fore, back, flags, max length
+// One row per control, as the layout is read.
+// clang-format off
 constexpr ControlSpec kLayout[] = {
     {"frmFotos", Kind::Frame, nullptr, 6120, 240, 5532, 6492, "Vizualização das figuras", kFrameFont, kNavy, kGrey},
     {"optPFSB(4)", Kind::Option, "frmFotos", 3000, 1320, 732, 288, "B-L", kSerif96, kNavy, kGrey},
@@ -57,6 +56,7 @@ constexpr ControlSpec kLayout[] = {
     {"cmdSair", Kind::Command, nullptr, 7680, 7440, 1695, 375, "Sai&r", kWindowFont, kNavy},
     {"cmdLimpar", Kind::Command, nullptr, 5640, 7440, 1695, 375, "&Limpar", kWindowFont, kNavy},
 };
+// clang-format on
 
 // The figure viewer's picture box, wherever the layout first put it.
 constexpr int kFigureLeft = 720, kFigureTop = 2160, kFigureWidth = 4212, kFigureHeight = 3852;
@@ -74,11 +74,10 @@ frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, re
     const Controls c = buildLayout(interior(), kLayout, kWindowFont);
     for (int k = 1; k <= 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        const QByteArray n = QByteArray::number(k);
-        txtPFSB[i] = c.get<QLineEdit>(("txtPFSB(" + n + ")").constData());
-        optPFSB[i] = c.get<QRadioButton>(("optPFSB(" + n + ")").constData());
-        lblPFSB[i] = c.get<Label>(("lblPFSB(" + n + ")").constData());
-        pnlPFSB[i] = c.get<SSPanel>(("pnlPFSB(" + n + ")").constData());
+        txtPFSB[i] = c.get<QLineEdit>("txtPFSB", k);
+        optPFSB[i] = c.get<QRadioButton>("optPFSB", k);
+        lblPFSB[i] = c.get<Label>("lblPFSB", k);
+        pnlPFSB[i] = c.get<SSPanel>("pnlPFSB", k);
         txtPFSB[i]->installEventFilter(this);
         txtPFSB[i]->setAccessibleName(measurementAccessibleName(k));
         // Selected by code or the keyboard, or clicked even when already selected.
@@ -114,26 +113,15 @@ frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, re
 
 void frmTalumo::buildMenus()
 {
-    const auto item = [this](QMenu* menu, const char* name, const char* text, auto handler) {
-        QAction* a = menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    const auto separator = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    arquivo->setObjectName(QStringLiteral("mnuArquivo"));
-    mnuCalcular = item(arquivo, "mnuCalcular", "&Calcular", &frmTalumo::calcular);
-    mnuLimpar = item(arquivo, "mnuLimpar", "&Limpar", &frmTalumo::limpar);
-    separator(arquivo, "mnuponto");
-    mnuSair = item(arquivo, "mnuSair", "Sai&r", &frmTalumo::sair);
-    QMenu* ajudaMenu = menuBar()->addMenu(QStringLiteral("Aj&uda"));
-    ajudaMenu->setObjectName(QStringLiteral("mnuOpAjuda"));
-    mnuAjuda = item(ajudaMenu, "mnuAjuda", "&Ajuda...", &frmTalumo::ajuda);
-    separator(ajudaMenu, "mnuponto1");
-    mnuSobre = item(ajudaMenu, "mnuSobre", "&Sobre...", &frmTalumo::sobre);
+    QMenu* arquivo = addMenu("mnuArquivo", "&Arquivo");
+    mnuCalcular = addItem(arquivo, "mnuCalcular", "&Calcular", &frmTalumo::calcular);
+    mnuLimpar = addItem(arquivo, "mnuLimpar", "&Limpar", &frmTalumo::limpar);
+    addSeparator(arquivo, "mnuponto");
+    mnuSair = addItem(arquivo, "mnuSair", "Sai&r", &frmTalumo::sair);
+    QMenu* ajudaMenu = addMenu("mnuOpAjuda", "Aj&uda");
+    mnuAjuda = addItem(ajudaMenu, "mnuAjuda", "&Ajuda...", &frmTalumo::ajuda);
+    addSeparator(ajudaMenu, "mnuponto1");
+    mnuSobre = addItem(ajudaMenu, "mnuSobre", "&Sobre...", &frmTalumo::sobre);
 }
 
 void frmTalumo::load()
@@ -203,7 +191,8 @@ void frmTalumo::calcular()
         Operations& ops = registry().operations();
         ops.beep();
         ops.message(this, QStringLiteral("As medidas devem ser digitadas!"),
-                    QStringLiteral("Apófise Mastoidea e Curva Frontal"), Operations::Icon::Exclamation);
+                    QStringLiteral("Apófise Mastoidea e Curva Frontal"),
+                    Operations::Icon::Exclamation);
         registry().focus(txtPFSB[static_cast<std::size_t>(blank)]);
         return;
     }
@@ -226,8 +215,8 @@ void frmTalumo::sair()
 {
     Operations& ops = registry().operations();
     ops.beep();
-    if (ops.askYesNo(this, QStringLiteral("Deseja Fechar o Programa?"), QStringLiteral("Sair do VELOTRINA"),
-                     Operations::Icon::Question)) {
+    if (ops.askYesNo(this, QStringLiteral("Deseja Fechar o Programa?"),
+                     QStringLiteral("Sair do VELOTRINA"), Operations::Icon::Question)) {
         registry().endProgram();
         return;
     }

@@ -26,7 +26,8 @@ void setColours(QWidget* w, std::int32_t fore, std::int32_t back)
     QPalette pal = w->palette();
     const QPalette desktop = QApplication::palette(w);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(role, fore != kNoColour ? QColor::fromRgb(static_cast<QRgb>(fore)) : desktop.color(role));
+        pal.setColor(role, fore != kNoColour ? QColor::fromRgb(static_cast<QRgb>(fore))
+                                             : desktop.color(role));
     if (back != kNoColour) {
         const QColor c = QColor::fromRgb(static_cast<QRgb>(back));
         for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
@@ -91,7 +92,8 @@ QWidget* create(const ControlSpec& row, QWidget* parent)
 
 } // namespace
 
-Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const FontSpec& windowFont)
+Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
+                     const FontSpec& windowFont)
 {
     Controls controls;
     QHash<QString, std::int32_t> backs;

@@ -16,7 +16,10 @@
 
 constexpr int kTwipsPerPixel = 15; // 1440 twips per inch at 96 dpi; high-DPI scaling does the rest
 
-constexpr int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 inline QRect pxRect(int left, int top, int width, int height)
 {
     return {px(left), px(top), px(width), px(height)};
@@ -33,6 +36,11 @@ struct FontSpec {
 };
 
 inline constexpr std::int32_t kNoColour = -1;
+inline constexpr std::int32_t kGrey = 0xC0C0C0;
+inline constexpr std::int32_t kBlack = 0x000000;
+inline constexpr std::int32_t kWhite = 0xFFFFFF;
+inline constexpr std::int32_t kNavy = 0x000080;
+inline constexpr std::int32_t kBlue = 0x0000C0;
 
 enum Flag : unsigned {
     kNone = 0,
@@ -44,16 +52,16 @@ enum Flag : unsigned {
 };
 
 struct ControlSpec {
-    const char* name;         // the object name: "txtPFSB(1)", "cmdCalcular" ...
+    const char* name; // the object name: "txtPFSB(1)", "cmdCalcular" ...
     Kind kind;
-    const char* parent;       // nullptr: the window's interior
+    const char* parent;           // nullptr: the window's interior
     int left, top, width, height; // twips; for a Line: x1, y1, x2, y2
-    const char* text = "";    // caption or text (UTF-8); for an Image, the figure's resource
+    const char* text = "";        // caption or text (UTF-8); for an Image, the figure's resource
     FontSpec font = {};
     std::int32_t fore = kNoColour; // #RRGGBB
     std::int32_t back = kNoColour;
     unsigned flags = kNone;
-    int maxLength = 0;        // text boxes: the most characters that can be typed
+    int maxLength = 0; // text boxes: the most characters that can be typed
 };
 
 // The female or male limits of measurement k as the limit tables show them, for layout rows.
@@ -72,6 +80,12 @@ public:
         Q_ASSERT_X(w, "Controls::get", name);
         return w;
     }
+    // Element `index` of a control array: "txtPFSB", 1 is "txtPFSB(1)".
+    template <class T> T* get(const char* name, int index) const
+    {
+        return get<T>(
+            QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index).toLatin1().constData());
+    }
     void add(const QString& name, QWidget* w) { byName_.insert(name, w); }
 
 private:
@@ -79,7 +93,8 @@ private:
 };
 
 // Builds the rows into `interior`; `windowFont` is the font of rows that name none.
-Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows, const FontSpec& windowFont);
+Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
+                     const FontSpec& windowFont);
 
 QFont fontFor(const FontSpec& spec, const FontSpec& windowFont);
 void setColours(QWidget* w, std::int32_t fore, std::int32_t back);

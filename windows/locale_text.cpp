@@ -20,5 +20,6 @@ QString fromUtf8(std::string_view text)
 
 QString measurementAccessibleName(int k)
 {
-    return QStringLiteral("%1 (milímetros)").arg(fromUtf8(talumo::kMeasurementNames[static_cast<std::size_t>(k)].label));
+    return QStringLiteral("%1 (milímetros)")
+        .arg(fromUtf8(talumo::kMeasurementNames[static_cast<std::size_t>(k)].label));
 }
