@@ -40,12 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!isComputable(m))
         return 0;
-    const EstimationResult point = estimate(m, '.');
-    const EstimationResult comma = estimate(m, ',');
-    require(checkEstimate(m, '.', point), "estimate, point");
-    require(checkEstimate(m, ',', comma), "estimate, comma");
-    require(checkShownNumbers(point, '.'), "shown numbers, point");
-    require(checkShownNumbers(comma, ','), "shown numbers, comma");
-    require(checkMarksAgree(point, comma), "decimal marks");
+    requireEstimateProperties(m);
     return 0;
 }
