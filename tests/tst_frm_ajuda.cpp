@@ -16,7 +16,7 @@ namespace {
 
 QString spaces(int n) { return {n, QLatin1Char(' ')}; }
 
-// The long texts, put together here from the parts and runs the specification gives.
+// The long texts, put together here a second way, from their parts and runs of spaces.
 const QString kDefinition1 = QStringLiteral(
     "PalMD-PalME é a distância do  forame  Palatino   Maior Direito  ao  forame Palatino Maior Esquerdo.");
 const QString kDefinition2 =

@@ -4,8 +4,8 @@
 
 // The long texts of the help window. Their runs of spaces belong to the texts (a run of
 // kLineBreakRun or more starts a new line on screen), so the texts with long runs are written as
-// the specification gives them, parts with the number of spaces before each, and joined at
-// compile time; the static_asserts hold them to the specification's character counts.
+// parts with the number of spaces before each, joined at compile time; the static_asserts hold
+// each text to its known length in characters.
 
 #include <array>
 #include <cstddef>

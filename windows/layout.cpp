@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-QFont fontFor(const FontSpec& spec, const FontSpec& windowFont)
+QFont fontFor(const FontSpec& wanted, const FontSpec& windowFont)
 {
-    const FontSpec& f = spec.family ? spec : windowFont;
+    const FontSpec& f = wanted.family ? wanted : windowFont;
     QFont font(QString::fromLatin1(f.family));
-    font.setPointSizeF(spec.points > 0 ? spec.points : windowFont.points);
+    font.setPointSizeF(wanted.points > 0 ? wanted.points : windowFont.points);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     return font;

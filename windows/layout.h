@@ -96,5 +96,5 @@ private:
 Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
                      const FontSpec& windowFont);
 
-QFont fontFor(const FontSpec& spec, const FontSpec& windowFont);
+QFont fontFor(const FontSpec& wanted, const FontSpec& windowFont);
 void setColours(QWidget* w, std::int32_t fore, std::int32_t back);
