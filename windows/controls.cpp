@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -116,12 +114,11 @@ void SSCommand::paintEvent(QPaintEvent*)
     drawBevel(p, r.adjusted(1, 1, -1, -1), pal, !down);
     drawBevel(p, r.adjusted(2, 2, -2, -2), pal, !down);
 
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     QRect textRect = rect().adjusted(3, 3, -3, -3);
     if (down)
         textRect.translate(1, 1);
     if (isEnabled()) {
-        p.setPen(pal.color(group, QPalette::ButtonText));
+        p.setPen(pal.color(QPalette::ButtonText));
         p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     } else {
         // Engraved grey caption, as disabled 3-D buttons show it.

@@ -229,7 +229,7 @@ void frmAjuda::mostrarTopico(int k)
         lblAjuda->setVisible(true);
     }
     if (k < 1 || k > 10) {
-        registry().close(WindowId::Ajuda);
+        sair();
         return;
     }
     fraAjuda->setTitle(QString::fromUtf8(kTopics[static_cast<std::size_t>(k)].title));

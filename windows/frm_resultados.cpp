@@ -11,7 +11,6 @@
 #include "windows/layout.h"
 #include "windows/locale_text.h"
 
-#include <QLineEdit>
 #include <QMenuBar>
 
 namespace {
@@ -198,17 +197,9 @@ void frmResultados::continuacao()
     registry().focus(cmdCalcNov);
 }
 
-void frmResultados::clearMainEntries()
-{
-    frmTalumo& main = registry().talumo();
-    for (int k = 1; k <= 4; ++k)
-        main.txtPFSB[static_cast<std::size_t>(k)]->setText(QString());
-    registry().focus(main.txtPFSB[1]);
-}
-
 void frmResultados::calcularNovamente()
 {
-    clearMainEntries();
+    registry().talumo().clearEntries();
     clearMeasurements();
     registry().show(WindowId::Talumo);
 }
@@ -217,7 +208,7 @@ void frmResultados::sair()
 {
     WindowRegistry& r = registry(); // this window is gone after the first step
     r.close(WindowId::Resultados);
-    clearMainEntries();
+    r.talumo().clearEntries();
     r.resultados().clearMeasurements();
 }
 

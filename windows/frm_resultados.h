@@ -51,5 +51,4 @@ public:
 
 private:
     void buildMenus();
-    void clearMainEntries();
 };

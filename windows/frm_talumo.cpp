@@ -202,11 +202,16 @@ void frmTalumo::calcular()
     results.publish(talumo::estimate(m, decimalMark()));
 }
 
-void frmTalumo::limpar()
+void frmTalumo::clearEntries()
 {
     for (int k = 1; k <= 4; ++k)
         txtPFSB[static_cast<std::size_t>(k)]->setText(QString());
     registry().focus(txtPFSB[1]);
+}
+
+void frmTalumo::limpar()
+{
+    clearEntries();
     registry().show(WindowId::Talumo);
     registry().resultados().clearMeasurements();
 }

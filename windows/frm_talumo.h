@@ -32,6 +32,10 @@ public:
     void sobre();
     void mostrarFigura();
 
+    // Empties the four entries, in order, and puts the caret in the first: the first steps of
+    // "Limpar" here and of "Calcular Novamente" and "Sair" in the results window.
+    void clearEntries();
+
     std::array<QLineEdit*, 5> txtPFSB{};
     std::array<QRadioButton*, 5> optPFSB{};
     std::array<Label*, 5> lblPFSB{};
