@@ -4,7 +4,7 @@
 //   talumo-screenshots OUTPUT_DIR
 #include "app/registry.h"
 #include "app/startup.h"
-#include "support/scripted_operations.h"
+#include "support/window_fixture.h"
 #include "windows/controls.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_entrada.h"
@@ -19,15 +19,9 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 bool save(QWidget& w, const QDir& dir, const QString& name)
 {
-    settle();
+    WindowFixture::settle();
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     const bool ok = w.grab().save(path);
     qInfo("%s %s", ok ? "wrote" : "FAILED", qPrintable(path));
