@@ -2,30 +2,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/app.h"
 
+#include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/exit_status.h"
+#include "cli/fields.h"
+#include "cli/output_file.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
 #include "cli/single.h"
 #include "cli/text_util.h"
+#include "cli/usage.h"
 #include "cli/validation_report.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 #include "estimation/measurement.h"
 #include "estimation/reading.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTranslator>
-
-#ifdef __linux__
-#include <fcntl.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -41,50 +40,9 @@ namespace talumo::batch {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRowErrors = 1;
-constexpr int kFailed = 2;
-
-constexpr std::string_view kUsage = R"(Uso:
-  talumo-cli [--json] [--] PalMD-PalME Fi-Enp SfzD-SfzE B-L
-  talumo-cli --relatorio caso.pdf --caso ID [--examinador TEXTO] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
-  talumo-cli --csv entrada.csv [-o saida.csv]
-  talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
-  talumo-cli --constantes | --help | --version
-
-Estima o sexo de um crânio seco a partir de quatro distâncias em milímetros, pelos três métodos
-do TALUMO: regressão logística, par de funções discriminantes e limites de confiança.
-
-Um crânio:
-  As quatro medidas, na ordem acima, são lidas como nas janelas do programa (só o ponto
-  separa decimais: "33,5" é lido como 33). Mostra as frases de resultado, o logito e a
-  probabilidade, com o separador decimal do sistema. Valores negativos vêm depois de --.
-
-Opções:
-  --json               resultado (ou a validação) como um objeto JSON
-  --csv ARQUIVO        estima cada linha de um arquivo CSV ("-" é a entrada padrão)
-  -o, --saida ARQUIVO  grava o CSV estimado em ARQUIVO (sem -o: na saída padrão)
-  --validar            compara os vereditos com a coluna "sexo" (ou "sex") do arquivo
-  --relatorio ARQUIVO  grava um relatório do caso em PDF
-  --caso ID            identificação do caso, no relatório
-  --examinador TEXTO   nome do examinador, no relatório
-  --constantes         mostra as constantes de referência e a sua soma SHA-256
-  -h, --help           mostra esta ajuda
-  -V, --version        mostra a versão
-
-Estado de saída: 0 tudo estimado; 1 alguma linha do CSV com erro; 2 nada pôde ser feito
-(argumentos inválidos, arquivo ausente, ilegível, vazio ou sem as quatro colunas de medidas).
-Documentação completa: docs/talumo-cli.md.
-)";
-
-void writeOut(std::string_view text)
+int status(ExitStatus s)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-void writeOut(const QByteArray& text)
-{
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+    return static_cast<int>(s);
 }
 
 void say(std::string_view line)
@@ -104,8 +62,30 @@ int usageError(const QString& line)
 {
     say(line);
     say(std::string_view("use --help para ver o uso"));
-    return kFailed;
+    return status(ExitStatus::Failed);
 }
+
+// Standard output, every write checked: a full disk or a closed pipe is an error, not a
+// silent success.
+class StandardOutput {
+public:
+    StandardOutput() { out_.openStandardOutput(); }
+    void write(std::string_view text) { out_.write(text); }
+    void write(const QByteArray& text) { out_.write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))); }
+    OutputFile& file() { return out_; }
+    // The status to exit with: `s`, or Failed (with the message) when a write failed.
+    int finish(ExitStatus s)
+    {
+        if (out_.failed()) {
+            say(out_.error());
+            return status(ExitStatus::Failed);
+        }
+        return status(s);
+    }
+
+private:
+    OutputFile out_;
+};
 
 // The decimal mark of the user's regional settings, as the windows use it.
 char systemDecimalMark()
@@ -125,47 +105,25 @@ public:
     long read(char* buffer, std::size_t size) override
     {
         const std::size_t n = std::fread(buffer, 1, size, file_);
-        if (n == 0 && std::ferror(file_))
+        if (n == 0 && std::ferror(file_)) {
+            error = errno;
             return -1;
+        }
         return static_cast<long>(n);
     }
+    int error = 0;
 
 private:
     std::FILE* file_;
 };
 
-class StdoutSink final : public Sink {
+class OutputSink final : public Sink {
 public:
-    bool write(std::string_view bytes) override
-    {
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    }
-};
-
-class SaveFileSink final : public Sink {
-public:
-    explicit SaveFileSink(QSaveFile& file) : file_(file) {}
-    bool write(std::string_view bytes) override
-    {
-        if (file_.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-            return false;
-        written_ += static_cast<qint64>(bytes.size());
-#ifdef __linux__
-        // Start writing the finished part to disk now, so that the sync at the commit has
-        // little left to wait for.
-        if (written_ - started_ >= kWritebackStep && file_.flush()) {
-            ::sync_file_range(file_.handle(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
-            started_ = written_;
-        }
-#endif
-        return true;
-    }
+    explicit OutputSink(OutputFile& out) : out_(out) {}
+    bool write(std::string_view bytes) override { return out_.write(bytes); }
 
 private:
-    static constexpr qint64 kWritebackStep = qint64{8} << 20;
-    QSaveFile& file_;
-    qint64 written_ = 0;
-    qint64 started_ = 0;
+    OutputFile& out_;
 };
 
 QString openError(int error)
@@ -178,7 +136,7 @@ QString openError(int error)
     case EISDIR:
         return QStringLiteral("é uma pasta, não um arquivo");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QString::fromStdString(errorText(error));
     }
 }
 
@@ -193,50 +151,20 @@ bool samePath(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-struct Arguments {
-    QCommandLineOption json{QStringLiteral("json")};
-    QCommandLineOption csv{QStringLiteral("csv"), QString(), QStringLiteral("arquivo")};
-    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("saida")}, QString(), QStringLiteral("arquivo")};
-    QCommandLineOption validate{QStringLiteral("validar")};
-    QCommandLineOption report{QStringLiteral("relatorio"), QString(), QStringLiteral("arquivo")};
-    QCommandLineOption caseId{QStringLiteral("caso"), QString(), QStringLiteral("id")};
-    QCommandLineOption examiner{QStringLiteral("examinador"), QString(), QStringLiteral("texto")};
-    QCommandLineOption constants{QStringLiteral("constantes")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
-    QCommandLineOption version{{QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
-    QCommandLineParser parser;
-
-    Arguments()
-    {
-        parser.addOptions({json, csv, output, validate, report, caseId, examiner, constants, help, version});
-    }
-};
-
-int oneSkull(const Arguments& a)
+ExitStatus oneSkull(const Request& request, StandardOutput& out)
 {
-    const QStringList values = a.parser.positionalArguments();
-    if (values.size() != kMeasurementCount) {
-        return usageError(QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
-                                         "foram dadas %1")
-                              .arg(values.size()));
-    }
-    if (!a.parser.isSet(a.report) && (a.parser.isSet(a.caseId) || a.parser.isSet(a.examiner)))
-        return usageError(QStringLiteral("--caso e --examinador só valem com --relatorio"));
-    if (a.parser.isSet(a.report) && a.parser.value(a.caseId).trimmed().isEmpty())
-        return usageError(QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
-
     const char mark = systemDecimalMark();
     MeasurementSet m;
     for (int k = 1; k <= kMeasurementCount; ++k) {
-        const std::string text = values.at(k - 1).toStdString();
+        const std::string text = request.values.at(k - 1).toStdString();
         if (isBlank(text)) {
             say("As medidas devem ser digitadas! " + std::string(label(k)) + " está em branco");
-            return kFailed;
+            return ExitStatus::Failed;
         }
         const Reading reading = readLeadingNumber(text);
         if (!isComputable(reading.value)) {
             say(std::string(label(k)) + ": número grande demais para o cálculo");
-            return kFailed;
+            return ExitStatus::Failed;
         }
         if (reading.consumed == 0) {
             say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) +
@@ -252,99 +180,98 @@ int oneSkull(const Arguments& a)
     }
 
     const EstimationResult r = estimate(m, mark);
-    if (a.parser.isSet(a.json))
-        writeOut(resultJson(r));
+    if (request.json)
+        out.write(resultJson(r));
     else
-        writeOut(resultText(r, mark));
+        out.write(resultText(r, mark));
 
-    if (a.parser.isSet(a.report)) {
+    if (!request.report.isEmpty()) {
         ReportInfo info;
-        info.caseId = a.parser.value(a.caseId);
-        info.examiner = a.parser.value(a.examiner);
+        info.caseId = request.caseId;
+        info.examiner = request.examiner;
         info.when = QDateTime::currentDateTime();
         info.decimalMark = mark;
-        QString error;
-        const QString path = a.parser.value(a.report);
-        if (!writeReport(path, info, r, &error)) {
-            say(QStringLiteral("não foi possível gravar o relatório %1: %2").arg(path, error));
-            return kFailed;
+        OutputFile pdf;
+        if (!pdf.open(QFile::encodeName(request.report).toStdString()) || !pdf.write(reportPdf(info, r).toStdString()) ||
+            !pdf.commit()) {
+            say(pdf.error());
+            return ExitStatus::Failed;
         }
     }
-    return kDone;
+    return ExitStatus::Done;
 }
 
-int collection(const Arguments& a)
+ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 {
-    if (!a.parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("com --csv não se dão medidas na linha de comando"));
-    if (a.parser.isSet(a.report) || a.parser.isSet(a.caseId) || a.parser.isSet(a.examiner))
-        return usageError(QStringLiteral("o relatório em PDF é de um crânio só; não vale com --csv"));
-    const bool validate = a.parser.isSet(a.validate);
-    if (a.parser.isSet(a.json) && !validate)
-        return usageError(QStringLiteral("com --csv, --json só vale junto com --validar"));
-
-    const QString inPath = a.parser.value(a.csv);
+    const QString& inPath = request.input;
+    const bool fromStdin = inPath == QLatin1String("-");
+    const QString inName = fromStdin ? QStringLiteral("entrada padrão") : inPath;
     std::FILE* in = stdin;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
-    if (inPath != QLatin1String("-")) {
-        const QFileInfo info(inPath);
-        if (info.isDir()) {
+    if (!fromStdin) {
+        if (QFileInfo(inPath).isDir()) {
             say(QStringLiteral("%1: %2").arg(inPath, openError(EISDIR)));
-            return kFailed;
+            return ExitStatus::Failed;
         }
         owned.reset(std::fopen(QFile::encodeName(inPath).constData(), "rb"));
         if (!owned) {
             say(QStringLiteral("%1: %2").arg(inPath, openError(errno)));
-            return kFailed;
+            return ExitStatus::Failed;
         }
         in = owned.get();
     }
 
-    const bool toFile = a.parser.isSet(a.output) && a.parser.value(a.output) != QLatin1String("-");
-    const QString outPath = a.parser.value(a.output);
-    if (toFile && inPath != QLatin1String("-") && samePath(inPath, outPath)) {
-        say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)").arg(outPath));
-        return kFailed;
+    const bool toFile = request.wantsOutputFile();
+    if (toFile && !fromStdin && samePath(inPath, request.output)) {
+        say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)").arg(request.output));
+        return ExitStatus::Failed;
     }
-    QSaveFile save(outPath);
-    std::unique_ptr<Sink> sink;
+    OutputFile file;
+    OutputFile* output = nullptr;
     if (toFile) {
-        if (!save.open(QIODevice::WriteOnly)) {
-            say(QStringLiteral("não foi possível criar %1: %2").arg(outPath, save.errorString()));
-            return kFailed;
+        if (!file.open(QFile::encodeName(request.output).toStdString())) {
+            say(file.error());
+            return ExitStatus::Failed;
         }
-        sink = std::make_unique<SaveFileSink>(save);
-    } else if (!validate || a.parser.isSet(a.output)) {
-        sink = std::make_unique<StdoutSink>();
+        output = &file;
+    } else if (!request.validate) {
+        output = &standardOutput.file();
     }
 
     FileSource source(in);
+    std::unique_ptr<OutputSink> sink;
+    if (output)
+        sink = std::make_unique<OutputSink>(*output);
     Options options;
-    options.validate = validate;
+    options.validate = request.validate;
+    options.outputDelimiter = request.outputDelimiter;
+    options.outputDecimalMark = request.outputDecimalMark;
     const Result result = run(source, sink.get(), options, [](std::string_view line) { say(line); });
-    if (result.outcome == Outcome::Fatal) {
-        if (toFile)
-            save.cancelWriting();
-        say(QStringLiteral("%1: %2").arg(inPath == QLatin1String("-") ? QStringLiteral("entrada padrão") : inPath,
-                                         QString::fromStdString(result.reason)));
-        return kFailed;
-    }
-    if (toFile && !save.commit()) {
-        say(QStringLiteral("não foi possível gravar %1: %2").arg(outPath, save.errorString()));
-        return kFailed;
-    }
-    if (!toFile && sink && std::fflush(stdout) != 0) {
-        say(std::string_view("não foi possível escrever na saída padrão"));
-        return kFailed;
-    }
-
-    if (validate) {
-        if (a.parser.isSet(a.json))
-            writeOut(validationJson(result.validation));
+    if (result.outcome == Outcome::Failed) {
+        file.discard();
+        if (output && output->failed()) {
+            if (output == &file)
+                say(file.error()); // standard output's failure is told at the end
+        }
+        else if (source.error != 0)
+            say(QStringLiteral("%1: erro de leitura: %2").arg(inName, QString::fromStdString(errorText(source.error))));
         else
-            writeOut(validationText(result.validation, systemDecimalMark()));
+            say(QStringLiteral("%1: %2").arg(inName, QString::fromStdString(result.reason)));
+        return ExitStatus::Failed;
     }
-    return result.outcome == Outcome::SomeRowErrors ? kRowErrors : kDone;
+    if (toFile && !file.commit()) {
+        say(file.error());
+        return ExitStatus::Failed;
+    }
+    say(summary(result, output != nullptr));
+
+    if (request.validate) {
+        if (request.json)
+            standardOutput.write(validationJson(result.validation));
+        else
+            standardOutput.write(validationText(result.validation, systemDecimalMark()));
+    }
+    return result.outcome;
 }
 
 QtMessageHandler qtHandler = nullptr;
@@ -387,41 +314,34 @@ int runCommand(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("talumo-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALUMO_CLI_VERSION));
 
-    // The parser's own messages (a missing value, an unknown option) in Portuguese.
+    // Qt's own messages (a missing value of an option) in Portuguese.
     QTranslator qtMessages;
     if (qtMessages.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtMessages);
 
-    Arguments a;
-    if (!a.parser.parse(QCoreApplication::arguments())) {
-        for (const QString& name : a.parser.unknownOptionNames()) {
-            if (!name.isEmpty() && (name.at(0).isDigit() || name.at(0) == QLatin1Char('.'))) {
-                return usageError(QStringLiteral("%1 (para um valor negativo, ponha -- antes das medidas: "
-                                                 "talumo-cli -- 34 -41 93 122)")
-                                      .arg(a.parser.errorText()));
-            }
-        }
-        return usageError(a.parser.errorText());
+    const Parsed parsed = parseArguments(QCoreApplication::arguments());
+    if (!parsed.request)
+        return usageError(parsed.refusal);
+    const Request& request = *parsed.request;
+    StandardOutput out;
+    switch (request.mode) {
+    case Request::Mode::Help:
+        out.write(kUsage);
+        return out.finish(ExitStatus::Done);
+    case Request::Mode::Version:
+        out.write(std::string_view("talumo-cli " TALUMO_CLI_VERSION "\n"));
+        return out.finish(ExitStatus::Done);
+    case Request::Mode::Constants:
+        out.write(canonicalReferenceText());
+        out.write("SHA-256 " + referenceDigest() + "\n");
+        return out.finish(ExitStatus::Done);
+    case Request::Mode::OneSkull:
+        return out.finish(oneSkull(request, out));
+    case Request::Mode::Collection:
+        return out.finish(collection(request, out));
     }
-    if (a.parser.isSet(a.help)) {
-        writeOut(kUsage);
-        return kDone;
-    }
-    if (a.parser.isSet(a.version)) {
-        writeOut(std::string_view("talumo-cli " TALUMO_CLI_VERSION "\n"));
-        return kDone;
-    }
-    if (a.parser.isSet(a.constants)) {
-        writeOut(canonicalReferenceText());
-        writeOut("SHA-256 " + referenceDigest() + "\n");
-        return kDone;
-    }
-    if (a.parser.isSet(a.csv))
-        return collection(a);
-    if (a.parser.isSet(a.output) || a.parser.isSet(a.validate))
-        return usageError(QStringLiteral("-o e --validar só valem com --csv"));
-    return oneSkull(a);
+    return status(ExitStatus::Failed);
 }
 
 } // namespace talumo::batch

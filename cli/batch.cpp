@@ -3,154 +3,19 @@
 #include "cli/batch.h"
 
 #include "cli/csv_reader.h"
+#include "cli/csv_writer.h"
+#include "cli/fields.h"
+#include "cli/input_encoding.h"
 #include "cli/text_util.h"
-#include "estimation/constants.h"
-#include "estimation/format.h"
-#include "estimation/reading.h"
+#include "estimation/estimate.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace talumo::batch {
 
 using csv::kNone;
-
-FieldValue readField(std::string_view field, bool decimalComma)
-{
-    field = trimBlanks(field);
-    if (field.empty())
-        return {0.0, FieldProblem::Empty};
-    // With a decimal comma the field is read as if it had points.
-    char shortCopy[64];
-    std::string longCopy;
-    std::string_view text = field;
-    if (decimalComma && field.find(',') != std::string_view::npos) {
-        char* copy = shortCopy;
-        if (field.size() > sizeof shortCopy) {
-            longCopy.resize(field.size());
-            copy = longCopy.data();
-        }
-        std::replace_copy(field.begin(), field.end(), copy, ',', '.');
-        text = std::string_view(copy, field.size());
-    }
-    const Reading reading = readLeadingNumber(text);
-    if (reading.consumed == 0)
-        return {0.0, FieldProblem::NotNumeric};
-    if (reading.consumed != text.size())
-        return {reading.value, FieldProblem::TextAfterNumber};
-    if (!isComputable(reading.value))
-        return {reading.value, FieldProblem::TooLarge};
-    return {reading.value, FieldProblem::None};
-}
-
-std::string_view problemText(FieldProblem problem)
-{
-    switch (problem) {
-    case FieldProblem::None:
-        return {};
-    case FieldProblem::Empty:
-        return "vazio";
-    case FieldProblem::NotNumeric:
-        return "não numérico";
-    case FieldProblem::TextAfterNumber:
-        return "texto depois do número";
-    case FieldProblem::TooLarge:
-        return "número grande demais";
-    }
-    return {};
-}
-
-PlausibleRange plausibleRange(int k)
-{
-    const ConfidenceLimits& l = kReference.limits[static_cast<std::size_t>(k)];
-    return {0.6 * l.femaleLower.value, 1.6 * l.maleUpper.value};
-}
-
-char* putExact(char* p, double value, char decimalMark) noexcept
-{
-    if (value == 0.0)
-        value = 0.0; // no negative zero
-    char* const first = p;
-    p = std::to_chars(p, p + 32, value).ptr;
-    if (decimalMark != '.') {
-        // At most one point, and never in the exponent.
-        if (void* point = std::memchr(first, '.', static_cast<std::size_t>(p - first)))
-            *static_cast<char*>(point) = decimalMark;
-    }
-    return p;
-}
-
-char* putHundredths(char* p, int hundredths, char decimalMark) noexcept
-{
-    p = std::to_chars(p, p + 8, hundredths / 100).ptr;
-    *p++ = decimalMark;
-    *p++ = static_cast<char>('0' + hundredths % 100 / 10);
-    *p++ = static_cast<char>('0' + hundredths % 10);
-    return p;
-}
-
-int hundredthsOfFemalePercent(double probability4) noexcept
-{
-    return static_cast<int>(std::llround(probability4 * 10000.0));
-}
-
-std::string plausibilityWarning(int k, double v, char mark)
-{
-    const PlausibleRange range = plausibleRange(k);
-    const auto inRange = [&](double x) { return x >= range.low && x <= range.high; };
-    if (inRange(v))
-        return {};
-    std::string text(formatGeneral(v, mark).view());
-    text += " fora da faixa plausível (";
-    text += formatPattern(range.low, "0.0", mark).view();
-    text += " a ";
-    text += formatPattern(range.high, "0.0", mark).view();
-    text += " mm)";
-    if (inRange(v * 10.0)) {
-        text += " – ×10 = ";
-        text += formatGeneral(v * 10.0, mark).view();
-        text += ": em centímetros?";
-    } else if (inRange(v / 10.0)) {
-        text += " – ÷10 = ";
-        text += formatGeneral(v / 10.0, mark).view();
-        text += ": sem o separador decimal ou em décimos de milímetro?";
-    }
-    return text;
-}
-
-std::string quotedForMessage(std::string_view text, std::size_t limit)
-{
-    const bool cut = text.size() > limit;
-    std::string clean;
-    csv::appendReplacingInvalidUtf8(clean, text.substr(0, std::min(text.size(), limit)));
-    if (cut) {
-        // Do not end inside a character.
-        while (!clean.empty() && (static_cast<unsigned char>(clean.back()) & 0xC0) == 0x80)
-            clean.pop_back();
-        if (!clean.empty() && static_cast<unsigned char>(clean.back()) >= 0xC0)
-            clean.pop_back();
-    }
-    std::string out = "\"";
-    for (const char c : clean) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            out += '?';
-        else
-            out += c;
-    }
-    if (cut)
-        out += "…";
-    out += '"';
-    return out;
-}
 
 namespace {
 
@@ -158,7 +23,6 @@ constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
-constexpr std::size_t kLongestNumber = 32; // what putExact and putHundredths may write
 
 int measurementOfName(std::string_view name)
 {
@@ -173,7 +37,7 @@ int measurementOfName(std::string_view name)
 bool isIdentifierName(std::string_view name)
 {
     name = trimBlanks(name);
-    for (const std::string_view id : {"id", "identificador", "caso", "código", "codigo", "amostra"}) {
+    for (const std::string_view id : {"id", "identificador", "identificação", "caso", "código", "codigo", "amostra"}) {
         if (equalsIgnoringCase(name, id))
             return true;
     }
@@ -184,6 +48,13 @@ bool isSexName(std::string_view name)
 {
     name = trimBlanks(name);
     return equalsIgnoringCase(name, "sexo") || equalsIgnoringCase(name, "sex");
+}
+
+std::size_t addedColumnOfName(std::string_view name)
+{
+    name = trimBlanks(name);
+    const auto* it = std::find(kAddedColumns.begin(), kAddedColumns.end(), name);
+    return it == kAddedColumns.end() ? kNone : static_cast<std::size_t>(it - kAddedColumns.begin());
 }
 
 // The header read with `delimiter`: how many of the four measurements it names, how many fields.
@@ -223,40 +94,27 @@ char chooseDelimiter(std::string_view line)
     return best;
 }
 
-void appendUnsigned(std::string& out, std::uint64_t n)
+std::string count(std::uint64_t n, std::string_view one, std::string_view many)
 {
-    char buffer[24];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
-    (void)ec;
-    out.append(buffer, end);
+    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
 }
 
-// The bytes waiting to be written. A row asks for room for its largest possible size once and
-// is then written through a plain pointer, with no checks per byte.
-class OutputBuffer {
-public:
-    char* room(std::size_t n)
-    {
-        if (size_ + n > bytes_.size())
-            bytes_.resize(std::max(bytes_.size() * 2, size_ + n));
-        return bytes_.data() + size_;
+// Lines inside a field that hold at least `delimiters` delimiters: what a whole record looks
+// like, swallowed by a quote that opened too early.
+std::uint64_t recordLikeLines(std::string_view field, char delimiter, std::size_t delimiters)
+{
+    std::uint64_t lines = 0;
+    bool first = true;
+    while (!field.empty()) {
+        const std::size_t end = std::min(field.find_first_of("\r\n"), field.size());
+        if (!first && static_cast<std::size_t>(std::count(field.begin(), field.begin() + static_cast<long>(end),
+                                                          delimiter)) >= delimiters)
+            ++lines;
+        first = false;
+        field.remove_prefix(std::min(end + 1, field.size()));
     }
-    void advance(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
-    void append(std::string_view text) { advance(put(room(text.size()), text)); }
-    std::string_view view() const { return {bytes_.data(), size_}; }
-    std::size_t size() const { return size_; }
-    void clear() { size_ = 0; }
-
-    static char* put(char* p, std::string_view text)
-    {
-        std::memcpy(p, text.data(), text.size());
-        return p + text.size();
-    }
-
-private:
-    std::string bytes_ = std::string(kWriteChunk * 2, '\0');
-    std::size_t size_ = 0;
-};
+    return lines;
+}
 
 class Runner {
 public:
@@ -270,12 +128,12 @@ public:
     bool header(const csv::Record& record, bool byteOrderMark, char delimiter);
     void row(const csv::Record& record);
     bool flush();
-    bool failed() const { return result.outcome == Outcome::Fatal; }
+    bool failed() const { return result.outcome == Outcome::Failed; }
     void finish();
 
     void fatal(std::string reason)
     {
-        result.outcome = Outcome::Fatal;
+        result.outcome = Outcome::Failed;
         result.reason = std::move(reason);
     }
 
@@ -295,22 +153,21 @@ private:
         addProblem(warnings_, record, field, text, value, true);
     }
     std::string columnName(std::size_t field) const;
+    bool isMeasurementColumn(std::size_t field) const;
+    void checkQuotes(const csv::Record& record);
     void plausibility(const csv::Record& record, const MeasurementSet& m);
-    // Writes a field at p, quoted when it holds the delimiter, a quote or a line ending; room
-    // for 2 n + 2 bytes must be there.
-    char* putField(char* p, std::string_view field) const;
     void writeRow(const csv::Record& record, const EstimationResult* r);
 
     Sink* out_;
     const Options& options_;
     const Diagnostics& diagnostics_;
-    OutputBuffer buffer_;
-    std::array<bool, 256> special_{}; // bytes that make a field quoted
+    std::optional<CsvWriter> writer_;
     char delimiter_ = ',';
     char mark_ = '.';
     bool decimalComma_ = false;
-    std::string lineEnding_ = "\n";
+    bool rewriteMeasurements_ = false; // the copied measurement fields take the output's mark
     std::vector<std::string> names_;
+    std::vector<bool> dropped_; // input columns of an earlier run's results, not copied
     std::array<std::size_t, kMeasurementCount + 1> measurement_{};
     std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
         std::array<PlausibleRange, kMeasurementCount + 1> r{};
@@ -319,7 +176,8 @@ private:
         return r;
     }();
     std::size_t id_ = kNone, sex_ = kNone;
-    std::string errors_, warnings_;
+    std::string errors_, warnings_, field_;
+    std::vector<std::string> clean_; // a row's fields with ill-formed UTF-8 replaced
     std::size_t messages_ = 0, unshown_ = 0;
 };
 
@@ -327,9 +185,12 @@ std::string Runner::columnName(std::size_t field) const
 {
     if (field < names_.size() && !trimBlanks(names_[field]).empty())
         return std::string(trimBlanks(names_[field]));
-    std::string name = "campo ";
-    appendUnsigned(name, field + 1);
-    return name;
+    return "campo " + std::to_string(field + 1);
+}
+
+bool Runner::isMeasurementColumn(std::size_t field) const
+{
+    return std::find(measurement_.begin() + 1, measurement_.end(), field) != measurement_.end();
 }
 
 void Runner::message(const csv::Record& record, std::size_t field, std::string_view kind,
@@ -340,8 +201,7 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
         return;
     }
     ++messages_;
-    std::string line = "linha ";
-    appendUnsigned(line, record.line);
+    std::string line = "linha " + std::to_string(record.line);
     if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty())
         line += " (" + names_[id_] + " " + quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
     if (field != kNone)
@@ -368,18 +228,19 @@ void Runner::addProblem(std::string& column, const csv::Record& record, std::siz
 bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimiter)
 {
     delimiter_ = delimiter;
-    decimalComma_ = delimiter == ';';
-    mark_ = decimalComma_ ? ',' : '.';
-    if (!record.lineEnding.empty())
-        lineEnding_ = std::string(record.lineEnding);
+    decimalComma_ = delimiter != ',';
+    const char outDelimiter = options_.outputDelimiter ? options_.outputDelimiter : delimiter;
+    mark_ = options_.outputDecimalMark ? options_.outputDecimalMark : outDelimiter == ';' ? ',' : '.';
+    rewriteMeasurements_ = options_.outputDecimalMark != 0;
     measurement_.fill(kNone);
     names_.clear();
+    dropped_.assign(record.fields.size(), false);
     std::string missing;
+    std::vector<std::string_view> added;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         std::string name;
         csv::appendReplacingInvalidUtf8(name, record.fields[i]);
-        names_.push_back(std::move(name));
-        const std::string_view field = record.fields[i];
+        const std::string_view field = name;
         if (const int k = measurementOfName(field)) {
             if (measurement_[static_cast<std::size_t>(k)] != kNone) {
                 fatal("a coluna " + std::string(kMeasurementNames[static_cast<std::size_t>(k)].label) +
@@ -387,11 +248,15 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
                 return false;
             }
             measurement_[static_cast<std::size_t>(k)] = i;
+        } else if (const std::size_t a = addedColumnOfName(field); a != kNone) {
+            added.push_back(kAddedColumns[a]);
+            dropped_[i] = true;
         } else if (id_ == kNone && isIdentifierName(field)) {
             id_ = i;
         } else if (sex_ == kNone && isSexName(field)) {
             sex_ = i;
         }
+        names_.push_back(std::move(name));
     }
     for (int k = 1; k <= kMeasurementCount; ++k) {
         if (measurement_[static_cast<std::size_t>(k)] == kNone) {
@@ -405,6 +270,23 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
               " (a primeira linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
         return false;
     }
+    // A file that already has the result columns is an earlier output: its results are
+    // replaced. Some of those names alone would give the output two columns of one name.
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    if (!added.empty() && added.size() < kAddedColumns.size()) {
+        std::string names;
+        for (const std::string_view name : added)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        fatal("o cabeçalho já tem a(s) coluna(s) " + names +
+              ", que a saída acrescenta; renomeie-as para que a saída não tenha duas colunas com o mesmo nome");
+        return false;
+    }
+    if (!added.empty()) {
+        ++messages_;
+        diagnostics_("aviso: o arquivo já tem as colunas de resultado de uma estimativa anterior (logito a aviso); "
+                     "elas foram substituídas pelas desta estimativa");
+    }
     result.delimiter = delimiter;
     result.hasSexColumn = sex_ != kNone;
     if (options_.validate && sex_ == kNone) {
@@ -414,76 +296,75 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
     if (record.invalidUtf8Field != kNone) {
         ++messages_;
         diagnostics_("linha " + std::to_string(record.line) +
-                     ": aviso: o cabeçalho não é UTF-8 válido (o arquivo deve estar em UTF-8)");
+                     ": aviso: o cabeçalho tem bytes que não são texto (trocados por U+FFFD)");
     }
-    if (record.truncated || record.unterminatedQuote) {
+    if (record.truncated || record.unterminatedQuote || record.quoteRecovered) {
         fatal("o cabeçalho não pôde ser lido (aspas sem fechamento ou linha longa demais)");
         return false;
     }
 
     if (!out_)
         return true;
-    for (const char c : {delimiter_, '"', '\n', '\r'})
-        special_[static_cast<unsigned char>(c)] = true;
-    std::string line = byteOrderMark ? "\xEF\xBB\xBF" : "";
-    for (const std::string& name : names_) {
-        std::string field(2 * name.size() + 2, '\0');
-        field.resize(static_cast<std::size_t>(putField(field.data(), name) - field.data()));
-        line += field;
-        line += delimiter_;
+    writer_.emplace(outDelimiter, mark_, record.lineEnding.empty() ? std::string("\n") : std::string(record.lineEnding));
+    if (byteOrderMark && !out_->write("\xEF\xBB\xBF")) {
+        fatal("não foi possível gravar a saída");
+        return false;
     }
-    for (std::size_t i = 0; i < kAddedColumns.size(); ++i) {
-        if (i)
-            line += delimiter_;
-        line += kAddedColumns[i];
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (!dropped_[i])
+            writer_->field(names_[i]);
     }
-    line += lineEnding_;
-    buffer_.append(line);
+    for (const std::string_view name : kAddedColumns)
+        writer_->field(name);
+    writer_->endRecord();
     return flush();
+}
+
+void Runner::checkQuotes(const csv::Record& record)
+{
+    if (record.quoteRecovered) {
+        addError(record, kNone,
+                 "aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da linha, e as "
+                 "linhas seguintes foram lidas cada uma por si");
+    }
+    if (record.unterminatedQuote)
+        addError(record, kNone, "aspas abertas sem fechamento até o fim do arquivo");
+    if (record.badQuoteField != kNone)
+        addError(record, record.badQuoteField, "texto depois das aspas de fechamento");
+    if (record.lastLine > record.line && names_.size() > 1) {
+        // A quoted field over several lines is valid CSV, but one that holds what look like
+        // whole records most likely began at a stray quote.
+        for (std::size_t i = 0; i < record.fields.size(); ++i) {
+            const std::uint64_t swallowed = recordLikeLines(record.fields[i], delimiter_, names_.size() - 1);
+            if (swallowed == 0)
+                continue;
+            addWarning(record, i,
+                       "o campo entre aspas vai da linha " + std::to_string(record.line) + " à " +
+                           std::to_string(record.lastLine) + " e tem " + count(swallowed, "linha", "linhas") +
+                           " com jeito de registro inteiro: confira se uma aspa ficou sem par");
+            break;
+        }
+    }
 }
 
 void Runner::plausibility(const csv::Record& record, const MeasurementSet& m)
 {
     for (int k = 1; k <= kMeasurementCount; ++k) {
-        const PlausibleRange& range = ranges_[static_cast<std::size_t>(k)];
-        if (m[k] >= range.low && m[k] <= range.high)
+        if (ranges_[static_cast<std::size_t>(k)].holds(m[k]))
             continue;
-        const std::string warning = plausibilityWarning(k, m[k], mark_);
-        if (!warning.empty())
-            addWarning(record, measurement_[static_cast<std::size_t>(k)], warning);
+        addWarning(record, measurement_[static_cast<std::size_t>(k)], plausibilityWarning(k, m[k], mark_));
     }
-}
-
-char* Runner::putField(char* p, std::string_view field) const
-{
-    bool quote = false;
-    for (const char c : field) {
-        if (special_[static_cast<unsigned char>(c)]) {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
-        return OutputBuffer::put(p, field);
-    *p++ = '"';
-    for (const char c : field) {
-        if (c == '"')
-            *p++ = '"';
-        *p++ = c;
-    }
-    *p++ = '"';
-    return p;
 }
 
 bool Runner::flush()
 {
-    if (!out_ || buffer_.size() == 0)
+    if (!out_ || !writer_ || writer_->size() == 0)
         return true;
-    if (!out_->write(buffer_.view())) {
+    if (!out_->write(writer_->bytes())) {
         fatal("não foi possível gravar a saída");
         return false;
     }
-    buffer_.clear();
+    writer_->clear();
     return true;
 }
 
@@ -497,18 +378,16 @@ void Runner::row(const csv::Record& record)
     const std::size_t expected = names_.size();
     if (record.truncated)
         addError(record, kNone, "linha longa demais (parte dos campos foi descartada)");
-    if (record.unterminatedQuote)
-        addError(record, kNone, "aspas abertas sem fechamento até o fim do arquivo");
-    if (record.badQuoteField != kNone)
-        addError(record, record.badQuoteField, "texto depois das aspas de fechamento");
-    if (record.invalidUtf8Field != kNone)
-        addError(record, record.invalidUtf8Field, "UTF-8 inválido");
+    checkQuotes(record);
+    if (record.invalidUtf8Field != kNone) {
+        // Only a measurement needs its bytes to be read; elsewhere they are replaced and said.
+        if (isMeasurementColumn(record.invalidUtf8Field))
+            addError(record, record.invalidUtf8Field, "UTF-8 inválido");
+        else
+            addWarning(record, record.invalidUtf8Field, "bytes que não são texto, trocados por U+FFFD");
+    }
     if (n != expected) {
-        std::string text = "a linha tem ";
-        appendUnsigned(text, n);
-        text += n == 1 ? " campo" : " campos";
-        text += " e o cabeçalho ";
-        appendUnsigned(text, expected);
+        std::string text = "a linha tem " + count(n, "campo", "campos") + " e o cabeçalho " + std::to_string(expected);
         if (n > expected)
             text += " (os campos a mais não foram repetidos na saída)";
         addError(record, kNone, text);
@@ -559,81 +438,46 @@ void Runner::row(const csv::Record& record)
 
 void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
 {
-    if (!out_)
+    if (!writer_)
         return;
-    const std::size_t n = std::min(record.fields.size(), names_.size());
-    std::string replaced; // the row's fields with ill-formed UTF-8 replaced, when it has any
-    std::vector<std::string_view> cleanFields;
-    const std::vector<std::string_view>* fields = &record.fields;
-    if (record.invalidUtf8Field != kNone) {
-        std::vector<std::size_t> ends;
-        for (std::size_t i = 0; i < n; ++i) {
-            csv::appendReplacingInvalidUtf8(replaced, record.fields[i]);
-            ends.push_back(replaced.size());
-        }
-        for (std::size_t i = 0, start = 0; i < n; start = ends[i], ++i)
-            cleanFields.push_back(std::string_view(replaced).substr(start, ends[i] - start));
-        fields = &cleanFields;
-    }
-
-    // The largest the row can be: every field quoted with every byte a quote, the numbers at
-    // their longest, and the two message columns.
-    std::size_t bound = lineEnding_.size() + names_.size() + kAddedColumns.size() +
-                        kAddedColumns.size() * kLongestNumber + 2 * (errors_.size() + warnings_.size()) + 8;
-    for (std::size_t i = 0; i < n; ++i)
-        bound += 2 * (*fields)[i].size() + 2;
-    char* p = buffer_.room(bound);
-    const char d = delimiter_;
-    // A row read without any quote cannot hold a byte that needs quotes (the output has the
-    // input's delimiter): its fields are copied as they are.
-    const bool plain = !record.quotes;
+    ++result.written;
+    CsvWriter& w = *writer_;
+    // Fields past the header's are left out (the error says so); missing ones are empty.
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (i < n)
-            p = plain ? OutputBuffer::put(p, (*fields)[i]) : putField(p, (*fields)[i]);
-        *p++ = d;
+        if (dropped_[i])
+            continue;
+        std::string_view field = i < record.fields.size() ? record.fields[i] : std::string_view{};
+        if (record.invalidUtf8Field != kNone && !csv::isValidUtf8(field)) {
+            field_.clear();
+            csv::appendReplacingInvalidUtf8(field_, field);
+            field = field_;
+        } else if (r && rewriteMeasurements_ && isMeasurementColumn(i)) {
+            field_.assign(field);
+            std::replace_if(field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; }, w.decimalMark());
+            field = field_;
+        }
+        w.field(field);
     }
     if (r) {
-        const auto exact = [&](double v) {
-            p = putExact(p, v, mark_);
-            *p++ = d;
-        };
-        exact(r->logit);
-        exact(r->probability);
+        w.exact(r->logit);
+        w.exact(r->probability);
         const int female = hundredthsOfFemalePercent(r->probability4);
-        p = putHundredths(p, female, mark_);
-        *p++ = d;
-        p = putHundredths(p, 10000 - female, mark_);
-        *p++ = d;
-        exact(r->femaleScore);
-        exact(r->maleScore);
-        std::array<int, 3> tally{};
+        w.hundredths(female);
+        w.hundredths(10000 - female);
+        w.exact(r->femaleScore);
+        w.exact(r->maleScore);
         for (int method = 0; method < kMethodCount; ++method) {
-            const Verdict v = verdictOf(*r, method);
-            *p++ = static_cast<char>(v);
-            *p++ = d;
-            ++tally[v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2];
+            const char code = static_cast<char>(verdictOf(*r, method));
+            w.field(std::string_view(&code, 1));
         }
-        // Each count is 0 to 6: one digit.
-        *p++ = 'F';
-        *p++ = static_cast<char>('0' + tally[0]);
-        *p++ = ' ';
-        *p++ = 'M';
-        *p++ = static_cast<char>('0' + tally[1]);
-        *p++ = ' ';
-        *p++ = 'I';
-        *p++ = static_cast<char>('0' + tally[2]);
-        *p++ = d;
+        w.field(concordance(*r));
     } else {
-        // The twelve result columns and the concordance stay empty.
-        std::memset(p, d, 13);
-        p += 13;
+        w.emptyFields(13); // the twelve result columns and the concordance
     }
-    p = putField(p, errors_);
-    *p++ = d;
-    p = putField(p, warnings_);
-    p = OutputBuffer::put(p, lineEnding_);
-    buffer_.advance(p);
-    if (buffer_.size() >= kWriteChunk)
+    w.field(errors_);
+    w.field(warnings_);
+    w.endRecord();
+    if (w.size() >= kWriteChunk)
         flush();
 }
 
@@ -641,34 +485,31 @@ void Runner::finish()
 {
     if (failed())
         return;
-    if (result.withErrors || result.withWarnings || unshown_) {
-        std::string line;
-        appendUnsigned(line, result.rows);
-        line += result.rows == 1 ? " linha lida: " : " linhas lidas: ";
-        appendUnsigned(line, result.estimated);
-        line += " estimada(s), ";
-        appendUnsigned(line, result.withErrors);
-        line += " com erro, ";
-        appendUnsigned(line, result.withWarnings);
-        line += " com aviso";
-        if (unshown_) {
-            line += " (";
-            appendUnsigned(line, unshown_);
-            line += " mensagens não mostradas)";
-        }
-        diagnostics_(line);
-    } else if (result.rows == 0) {
-        diagnostics_("aviso: o arquivo só tem o cabeçalho, nenhuma linha de dados");
-    }
+    result.unshown = unshown_;
     if (result.withErrors)
-        result.outcome = Outcome::SomeRowErrors;
+        result.outcome = Outcome::RowErrors;
 }
 
 } // namespace
 
-Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
+std::string summary(const Result& result, bool wroteOutput)
+{
+    if (result.rows == 0)
+        return "aviso: o arquivo só tem o cabeçalho, nenhuma linha de dados";
+    std::string line = count(result.rows, "linha lida", "linhas lidas");
+    if (wroteOutput)
+        line += ", " + count(result.written, "gravada", "gravadas");
+    line += ": " + std::to_string(result.estimated) + " estimada(s), " + std::to_string(result.withErrors) +
+            " com erro, " + std::to_string(result.withWarnings) + " com aviso";
+    if (result.unshown)
+        line += " (" + std::to_string(result.unshown) + " mensagens não mostradas)";
+    return line;
+}
+
+Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostics& diagnostics)
 {
     Runner runner(out, options, diagnostics);
+    DecodingSource in(rawInput, [&](std::string_view notice) { diagnostics(notice); });
 
     // The delimiter is chosen on the first line, so read until it is whole.
     std::string head;

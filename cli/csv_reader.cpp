@@ -66,6 +66,11 @@ bool allAscii(const char* p, std::size_t n)
 
 } // namespace
 
+long utf8SequenceAt(std::string_view bytes) noexcept
+{
+    return sequenceAt(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 bool isValidUtf8(std::string_view bytes) noexcept
 {
     if (allAscii(bytes.data(), bytes.size()))
@@ -124,7 +129,7 @@ Reader::Reader(char delimiter, Limits limits) : delimiter_(delimiter), limits_(l
 
 void Reader::feed(std::string_view bytes)
 {
-    queued_ = {};
+    pending_.clear();
     if (!bomDecided_) {
         const std::size_t take = std::min(kByteOrderMark.size() - head_.size(), bytes.size());
         head_.append(bytes.data(), take);
@@ -140,11 +145,15 @@ void Reader::feed(std::string_view bytes)
         }
         cur_ = head_.data();
         end_ = cur_ + head_.size();
-        queued_ = bytes;
+        if (!bytes.empty())
+            pending_.push_back(bytes);
+        captureFrom_ = cur_;
         return;
     }
     cur_ = bytes.data();
     end_ = cur_ + bytes.size();
+    captureFrom_ = cur_;
+    inReplay_ = false;
 }
 
 void Reader::finish()
@@ -153,19 +162,64 @@ void Reader::finish()
         bomDecided_ = true; // fewer bytes than a whole mark: they are text
         cur_ = head_.data();
         end_ = cur_ + head_.size();
-        queued_ = {};
+        captureFrom_ = cur_;
+        pending_.clear();
     }
     finished_ = true;
 }
 
+void Reader::capture()
+{
+    if (spanning_)
+        raw_.append(captureFrom_, static_cast<std::size_t>(cur_ - captureFrom_));
+    captureFrom_ = cur_;
+}
+
 bool Reader::nextSegment()
 {
-    if (queued_.empty())
+    capture();
+    if (pending_.empty())
         return false;
-    cur_ = queued_.data();
-    end_ = cur_ + queued_.size();
-    queued_ = {};
+    const std::string_view next = pending_.back();
+    pending_.pop_back();
+    cur_ = next.data();
+    end_ = cur_ + next.size();
+    captureFrom_ = cur_;
+    inReplay_ = false;
     return true;
+}
+
+void Reader::recover(Record& out)
+{
+    // The bytes after the field's first line ending are read again, before what follows.
+    std::string again = std::move(raw_);
+    again.append(captureFrom_, static_cast<std::size_t>(cur_ - captureFrom_));
+    if (inReplay_)
+        again.append(cur_, static_cast<std::size_t>(end_ - cur_));
+    else if (cur_ != end_)
+        pending_.emplace_back(cur_, static_cast<std::size_t>(end_ - cur_));
+    std::string_view ending = splitEnding_ == '\r' ? "\r" : "\n";
+    if (splitEnding_ == '\r' && !again.empty() && again.front() == '\n') {
+        again.erase(0, 1);
+        ending = "\r\n";
+    }
+    replay_ = std::move(again);
+    inReplay_ = true;
+    raw_.clear();
+    spanning_ = false;
+    cur_ = replay_.data();
+    end_ = cur_ + replay_.size();
+    captureFrom_ = cur_;
+
+    // The damaged record: what came before the open field, and the open field's first line.
+    spans_.resize(splitSpans_);
+    data_.resize(splitData_);
+    truncated_ = false;
+    endField();
+    line_ = splitLine_;
+    crInQuotes_ = false;
+    emitRecord(out, ending); // the next line is the one after the record's first
+    out.quoteRecovered = true;
 }
 
 void Reader::startRecordIfNeeded()
@@ -182,6 +236,8 @@ void Reader::startRecordIfNeeded()
     invalidUtf8Field_ = kNone;
     contentSeen_ = false;
     quotes_ = false;
+    spanning_ = false;
+    raw_.clear();
 }
 
 void Reader::append(const char* first, const char* last)
@@ -238,6 +294,7 @@ void Reader::emitRecord(Record& out, std::string_view ending)
     out.blank = !contentSeen_;
     out.quotes = quotes_;
     out.unterminatedQuote = false;
+    out.quoteRecovered = false;
     out.truncated = truncated_;
     out.badQuoteField = badQuoteField_;
     out.invalidUtf8Field = invalidUtf8Field_;
@@ -245,6 +302,8 @@ void Reader::emitRecord(Record& out, std::string_view ending)
         ++line_;
     inRecord_ = false;
     state_ = State::FieldStart;
+    spanning_ = false;
+    raw_.clear();
     ++records_;
 }
 
@@ -256,6 +315,10 @@ bool Reader::next(Record& out)
                 return false;
             if (!inRecord_)
                 return false;
+            if (spanning_ && state_ == State::Quoted) {
+                recover(out);
+                return true;
+            }
             // The end of the input ends the last record.
             const bool open = state_ == State::Quoted;
             if (state_ != State::AfterCarriageReturn)
@@ -335,6 +398,10 @@ bool Reader::next(Record& out)
                 crInQuotes_ = false;
             }
             cur_ = p;
+            if (spanning_ && raw_.size() + static_cast<std::size_t>(cur_ - captureFrom_) > limits_.maxRecordBytes) {
+                recover(out);
+                return true;
+            }
             if (p == end_)
                 continue;
             const char c = *cur_++;
@@ -342,6 +409,16 @@ bool Reader::next(Record& out)
                 crInQuotes_ = false;
                 state_ = State::QuoteInQuoted;
                 continue;
+            }
+            if (!spanning_) {
+                // The field runs over a line ending: keep what follows, in case it never closes.
+                spanning_ = true;
+                splitSpans_ = spans_.size();
+                splitData_ = data_.size();
+                splitEnding_ = c;
+                splitLine_ = line_;
+                captureFrom_ = cur_;
+                raw_.clear();
             }
             appendChar(c); // a line ending inside quotes is data; it still counts as a line
             if (c == '\r') {
@@ -363,6 +440,7 @@ bool Reader::next(Record& out)
             } else if (c == delimiter_) {
                 ++cur_;
                 endField();
+                spanning_ = false; // the field closed properly
                 state_ = State::FieldStart;
             } else if (c == '\n' || c == '\r') {
                 state_ = State::FieldStart; // the field start reads the line ending
@@ -373,6 +451,11 @@ bool Reader::next(Record& out)
                     return true;
                 }
                 state_ = State::AfterCarriageReturn;
+            } else if (spanning_) {
+                // Text after a quote that closes a field begun on an earlier line: that quote
+                // opened nothing.
+                recover(out);
+                return true;
             } else {
                 // Text after the closing quote: kept, and the record says so.
                 if (badQuoteField_ == kNone)

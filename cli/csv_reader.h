@@ -23,7 +23,12 @@
 //    doubled quote is one quote; text after the closing quote is kept, and the record marks it
 //    (badQuoteField); a quote inside an unquoted field is kept as it is;
 //  - a line with no bytes at all is a record with one empty field marked blank;
-//  - every field is checked for valid UTF-8 (invalidUtf8Field names the first bad one).
+//  - every field is checked for valid UTF-8 (invalidUtf8Field names the first bad one);
+//  - a quoted field that runs over a line ending and then never closes properly (the input
+//    ends inside it, it outgrows the record limit, or text follows its closing quote) is a
+//    stray quote, not a field: the record is cut at that first line ending and marked
+//    quoteRecovered, and the lines after it are read again as records of their own, so that
+//    one damaged quote cannot swallow the rest of a file.
 
 #include <array>
 #include <cstddef>
@@ -55,6 +60,9 @@ struct Record {
     // then can a field hold the delimiter, a quote or a line ending.
     bool quotes = false;
     bool unterminatedQuote = false;  // the input ended inside a quoted field
+    // The record is the first line of a quoted field that never closed properly; the lines
+    // after it were read again on their own. Its last field holds that line's part only.
+    bool quoteRecovered = false;
     bool truncated = false;          // longer than the limits: fields or bytes were left out
     std::size_t badQuoteField = kNone;   // first field with text after its closing quote
     std::size_t invalidUtf8Field = kNone; // first field that is not valid UTF-8
@@ -86,6 +94,8 @@ private:
     void endField();
     void emitRecord(Record& out, std::string_view ending);
     bool nextSegment();
+    void capture();
+    void recover(Record& out);
 
     char delimiter_;
     Limits limits_;
@@ -98,8 +108,21 @@ private:
     bool hadBom_ = false;
     const char* cur_ = nullptr;
     const char* end_ = nullptr;
-    std::string_view queued_;
+    std::vector<std::string_view> pending_; // the pieces after the current one, the next last
     bool finished_ = false;
+
+    // A quoted field that has run over a line ending: the bytes read since that line ending
+    // (kept until the field closes, to be read again if it never closes properly), where the
+    // record stood at it, and the bytes being read again.
+    bool spanning_ = false;
+    std::string raw_;
+    const char* captureFrom_ = nullptr;
+    std::size_t splitSpans_ = 0;
+    std::size_t splitData_ = 0;
+    char splitEnding_ = '\n';
+    std::uint64_t splitLine_ = 1;
+    std::string replay_;
+    bool inReplay_ = false; // the current piece is replay_
 
     // The record being read.
     State state_ = State::FieldStart;
@@ -117,6 +140,10 @@ private:
     std::size_t invalidUtf8Field_ = kNone;
     std::uint64_t records_ = 0;
 };
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (not empty), or, when it
+// is ill-formed, minus the length of its maximal subpart (at least one byte).
+long utf8SequenceAt(std::string_view bytes) noexcept;
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes) noexcept;

@@ -9,11 +9,11 @@
 #include "estimation/constants.h"
 #include "estimation/format.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <charconv>
@@ -223,13 +223,11 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
     return out;
 }
 
-bool writeReport(const QString& path, const ReportInfo& info, const EstimationResult& r, QString* error)
+QByteArray reportPdf(const ReportInfo& info, const EstimationResult& r)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    QByteArray pdf;
+    QBuffer file(&pdf);
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -248,11 +246,7 @@ bool writeReport(const QString& path, const ReportInfo& info, const EstimationRe
         document.setHtml(reportHtml(info, r));
         document.print(&writer);
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return pdf;
 }
 
 } // namespace talumo::batch

@@ -4,6 +4,7 @@
 
 #include "estimation/estimate.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -19,8 +20,7 @@ struct ReportInfo {
 // The case report as HTML for QTextDocument; the texts the user passed in are escaped.
 QString reportHtml(const ReportInfo& info, const EstimationResult& r);
 
-// Writes the case report (A4, in Portuguese) as PDF to `path`, replacing it only once the whole
-// document is written. Needs a QGuiApplication. On failure returns false and says why.
-bool writeReport(const QString& path, const ReportInfo& info, const EstimationResult& r, QString* error);
+// The case report (A4, in Portuguese) as a PDF document. Needs a QGuiApplication.
+QByteArray reportPdf(const ReportInfo& info, const EstimationResult& r);
 
 } // namespace talumo::batch

@@ -52,16 +52,6 @@ std::string resultText(const EstimationResult& r, char decimalMark)
     return out;
 }
 
-std::string concordance(const EstimationResult& r)
-{
-    const std::array<int, 3> n = verdictCounts(r); // each 0 to 6
-    std::string text = "F0 M0 I0";
-    text[1] = static_cast<char>('0' + n[0]);
-    text[4] = static_cast<char>('0' + n[1]);
-    text[7] = static_cast<char>('0' + n[2]);
-    return text;
-}
-
 QByteArray resultJson(const EstimationResult& r)
 {
     QJsonObject measurements;

@@ -20,7 +20,4 @@ std::string resultText(const EstimationResult& r, char decimalMark);
 // method's verdict code (F, M or I) and the seven sentences (null for an absent line 2).
 QByteArray resultJson(const EstimationResult& r);
 
-// "F4 M2 I0": how many of the six verdicts say each code.
-std::string concordance(const EstimationResult& r);
-
 } // namespace talumo::batch

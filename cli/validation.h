@@ -34,6 +34,9 @@ Verdict verdictOf(const EstimationResult& r, int method);
 // How many of the six verdicts say F, M and I.
 std::array<int, 3> verdictCounts(const EstimationResult& r);
 
+// "F4 M2 I0": the same counts as text.
+std::string concordance(const EstimationResult& r);
+
 // Counts of verdicts by known sex, for every method.
 struct ValidationTally {
     // counts[method][sex][verdict]: sex 0 female, 1 male; verdict 0 F, 1 M, 2 I.

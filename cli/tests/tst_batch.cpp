@@ -5,6 +5,7 @@
 
 #include "cli/batch.h"
 #include "cli/csv_reader.h"
+#include "cli/csv_writer.h"
 #include "cli/validation.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
@@ -52,12 +53,11 @@ struct Run {
     QStringList diagnostics;
 };
 
-Run runOn(const QByteArray& input, bool validate = false)
+Run runOn(const QByteArray& input, bool validate = false, Options options = {})
 {
     BytesSource source(input);
     BytesSink sink;
     Run run;
-    Options options;
     options.validate = validate;
     run.result = talumo::batch::run(source, &sink, options,
                                     [&](std::string_view line) { run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); });
@@ -122,6 +122,12 @@ private slots:
     void diagnosticsNameLineAndColumn();
     void cannotBeRead_data();
     void cannotBeRead();
+    void everyRecordAccountedForPastAStrayQuote();
+    void encodings_data();
+    void encodings();
+    void ownOutputReadAgain();
+    void outputForm_data();
+    void outputForm();
     void validationFigures();
 };
 
@@ -133,8 +139,8 @@ void TestBatch::rows_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("outcome");
 
-    const int ok = static_cast<int>(Outcome::AllEstimated);
-    const int bad = static_cast<int>(Outcome::SomeRowErrors);
+    const int ok = static_cast<int>(Outcome::Done);
+    const int bad = static_cast<int>(Outcome::RowErrors);
     const QStringList percents{QStringLiteral("pct_feminino"), QStringLiteral("pct_masculino")};
     const QStringList errors{QStringLiteral("id"), QStringLiteral("erro")};
 
@@ -154,9 +160,6 @@ void TestBatch::rows_data()
     QTest::newRow("tab file writes points")
         << QByteArray("PalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\n34.5\t41.5\t93.5\t122.5\n") << '\t' << percents
         << "70.37|29.63" << ok;
-    QTest::newRow("comma in a tab file is not a decimal mark")
-        << QByteArray("id\tPalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\nq\t34\t41,5\t93\t122\n") << '\t' << errors
-        << "q|Fi-Enp: texto depois do número" << bad;
     QTest::newRow("reordered and extra columns pass through")
         << QByteArray("obs,B-L,id,SfzD-SfzE,Fi-Enp,PalMD-PalME\nsem dano,122,7,93,41,34\n") << ','
         << QStringList{"obs", "id", "B-L", "pct_feminino", "veredito_B-L"} << "sem dano|7|122|74.59|F" << ok;
@@ -194,15 +197,47 @@ void TestBatch::rows_data()
     QTest::newRow("value too large to compute with")
         << kHeader + "big,34,41,10000000000000000,122\n" << ',' << errors << "big|SfzD-SfzE: número grande demais"
         << bad;
-    QTest::newRow("invalid UTF-8 is an error, replaced in the output")
-        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJo\xE3o,34,41,93,122\n") << ','
-        << QStringList{"nome", "erro"} << QString::fromUtf8("Jo\uFFFDo|nome: UTF-8 inválido") << bad;
+    // A stray byte in a file that is otherwise UTF-8 (so the file is read as UTF-8).
+    QTest::newRow("invalid UTF-8 outside the measurements is replaced and said")
+        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJo\xE3o,34,41,93,122\n") << ','
+        << QStringList{"nome", "erro", "aviso", "pct_feminino"}
+        << QString::fromUtf8("José|||74.59\nJo\uFFFDo||nome: bytes que não são texto, trocados por U+FFFD|74.59") << ok;
+    QTest::newRow("invalid UTF-8 in a measurement is an error")
+        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJoão,34,41\xE9,93,122\n") << ','
+        << QStringList{"nome", "erro"}
+        << QString::fromUtf8("José|\nJoão|Fi-Enp: UTF-8 inválido | Fi-Enp: texto depois do número") << bad;
     QTest::newRow("text after a closing quote")
         << kHeader + "q,\"34\"5,41,93,122\n" << ',' << errors << "q|PalMD-PalME: texto depois das aspas de fechamento"
         << bad;
     QTest::newRow("unterminated quote at the end")
-        << kHeader + "a,34,41,93,122\nz,34,41,93,\"122\n" << ',' << errors
-        << "a|\nz|aspas abertas sem fechamento até o fim do arquivo | B-L: texto depois do número" << bad;
+        << kHeader + "a,34,41,93,122\nz,34,41,93,\"122" << ',' << errors
+        << "a|\nz|aspas abertas sem fechamento até o fim do arquivo" << bad;
+    QTest::newRow("stray quote gives the rows after it back")
+        << QByteArray("id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n"
+                      "a,34,41,93,122,\"oops\n"
+                      "b,34,41,93,122,\n"
+                      "c,36,44,98,127,\n")
+        << ',' << QStringList{"id", "pct_feminino", "erro"}
+        << QString::fromUtf8("a||aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da "
+                             "linha, e as linhas seguintes foram lidas cada uma por si\n"
+                             "b|74.59|\n"
+                             "c|32.35|")
+        << bad;
+    QTest::newRow("quoted field holding whole records is flagged")
+        << QByteArray("id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n"
+                      "1,34,41,93,122,ok\n"
+                      "2,34,41,93,122,\"fragmento\n"
+                      "3,35,42,95,125,\n"
+                      "4,36,44,98,127,\n"
+                      "5,36,44,98,127,colado\"\n"
+                      "6,34,41,93,122,ok\n")
+        << ',' << QStringList{"id", "aviso"}
+        << QString::fromUtf8("1|\n2|obs: o campo entre aspas vai da linha 3 à 6 e tem 3 linhas com jeito de "
+                             "registro inteiro: confira se uma aspa ficou sem par\n6|")
+        << ok;
+    QTest::newRow("tab file from a spreadsheet with decimal commas")
+        << QByteArray("id\tPalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\nq\t34,5\t41,5\t93,5\t122,5\n") << '\t' << percents
+        << "70.37|29.63" << ok;
     QTest::newRow("empty lines are no rows")
         << kHeader + "\na,34,41,93,122\n\n\nb,34,41,93,122\n\n" << ',' << errors << "a|\nb|" << ok;
     QTest::newRow("value in centimetres is estimated and flagged")
@@ -305,12 +340,12 @@ void TestBatch::percentagesAsTheWindowsWriteThem()
         const double female = 100.0 * t;
         const double male = 100.0 - female;
         for (const char mark : {'.', ','}) {
-            char text[16];
             const int hundredths = hundredthsOfFemalePercent(t);
-            const std::string_view f(text, static_cast<std::size_t>(putHundredths(text, hundredths, mark) - text));
-            QCOMPARE(f, talumo::formatPattern(female, "0.00", mark).view());
-            const std::string_view m(text, static_cast<std::size_t>(putHundredths(text, 10000 - hundredths, mark) - text));
-            QCOMPARE(m, talumo::formatPattern(male, "0.00", mark).view());
+            std::string f, m;
+            appendHundredths(f, hundredths, mark);
+            appendHundredths(m, 10000 - hundredths, mark);
+            QCOMPARE(std::string_view(f), talumo::formatPattern(female, "0.00", mark).view());
+            QCOMPARE(std::string_view(m), talumo::formatPattern(male, "0.00", mark).view());
         }
     }
 }
@@ -342,7 +377,8 @@ void TestBatch::diagnosticsNameLineAndColumn()
     const Run run = runOn(kHeader + "a,34,41,93,\"122\"\n" + "b,\"34\n\",41,93,122\n" + "c,34,41,abc,122\n");
     QCOMPARE(run.diagnostics.first(), QString::fromUtf8("linha 3 (id \"b\"), coluna PalMD-PalME: texto depois do número: \"34\\n\""));
     QCOMPARE(run.diagnostics.at(1), QString::fromUtf8("linha 5 (id \"c\"), coluna SfzD-SfzE: não numérico: \"abc\""));
-    QCOMPARE(run.diagnostics.last(), QString::fromUtf8("3 linhas lidas: 1 estimada(s), 2 com erro, 0 com aviso"));
+    QCOMPARE(QString::fromStdString(summary(run.result, true)),
+             QString::fromUtf8("3 linhas lidas, 3 gravadas: 1 estimada(s), 2 com erro, 0 com aviso"));
 }
 
 void TestBatch::cannotBeRead_data()
@@ -379,8 +415,135 @@ void TestBatch::cannotBeRead()
     QFETCH(bool, validate);
     QFETCH(QString, reason);
     const Run run = runOn(input, validate);
-    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Fatal));
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Failed));
     QCOMPARE(QString::fromStdString(run.result.reason), reason);
+}
+
+void TestBatch::everyRecordAccountedForPastAStrayQuote()
+{
+    // A quote opened in the first row's notes and never closed: the reader stops believing it
+    // once the field outgrows a record (1 MiB), and every row after it is still estimated.
+    QByteArray input = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n1,34,41,93,122,\"oops\n";
+    const int rows = 100001;
+    for (int i = 2; i <= rows; ++i)
+        input += QByteArray::number(i) + ",34,41,93,122,\n";
+    const Run run = runOn(input);
+    QCOMPARE(run.result.rows, std::uint64_t{rows});
+    QCOMPARE(run.result.written, std::uint64_t{rows});
+    QCOMPARE(run.result.withErrors, 1u);
+    QCOMPARE(run.result.estimated, std::uint64_t{rows - 1});
+    const QList<QStringList> out = parse(run.output, ',');
+    QCOMPARE(out.size(), rows + 1);
+    QCOMPARE(out.last().first(), QString::number(rows));
+}
+
+void TestBatch::encodings_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("notice"); // empty: none
+    const QString text = QString::fromUtf8("código;Observação;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\n"
+                                           "C-1;crânio íntegro, côndilos à mostra;34,5;41,5;93,5;122,5\r\n"
+                                           "C-2;;34,5;abc;93,5;122,5\r\n");
+    const auto utf16 = [&](bool littleEndian, bool mark) {
+        QByteArray bytes = mark ? (littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+        for (const QChar c : text) {
+            const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+            bytes += littleEndian ? lo : hi;
+            bytes += littleEndian ? hi : lo;
+        }
+        return bytes;
+    };
+    QTest::newRow("UTF-8") << text.toUtf8() << QString();
+    QTest::newRow("Windows-1252") << text.toLatin1() << QStringLiteral("Windows-1252");
+    QTest::newRow("UTF-16LE with a mark") << utf16(true, true) << QStringLiteral("UTF-16LE");
+    QTest::newRow("UTF-16BE with a mark") << utf16(false, true) << QStringLiteral("UTF-16BE");
+    QTest::newRow("UTF-16LE without a mark") << utf16(true, false) << QStringLiteral("UTF-16LE");
+    QTest::newRow("UTF-16BE without a mark") << utf16(false, false) << QStringLiteral("UTF-16BE");
+    // The euro sign and curly quotes live in the part of Windows-1252 that is not Latin-1.
+    QTest::newRow("Windows-1252 beyond Latin-1")
+        << QByteArray("código;obs;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\nC-1;\x93" "cr\xE2nio\x94 \x80;34,5;41,5;93,5;122,5\r\n"
+                      "C-2;;34,5;abc;93,5;122,5\r\n").replace("código", "c\xF3" "digo")
+        << QStringLiteral("Windows-1252");
+}
+
+void TestBatch::encodings()
+{
+    // Whatever the file's encoding, the row is estimated, the accents arrive whole, the id
+    // column is found, and the output is UTF-8.
+    QFETCH(QByteArray, input);
+    QFETCH(QString, notice);
+    const Run run = runOn(input);
+    QVERIFY2(run.result.reason.empty(), run.result.reason.c_str());
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::RowErrors));
+    const QByteArray out = run.output.startsWith("\xEF\xBB\xBF") ? run.output.mid(3) : run.output;
+    QVERIFY(talumo::csv::isValidUtf8(std::string_view(out.constData(), static_cast<std::size_t>(out.size()))));
+    const QList<QStringList> rows = parse(out, ';');
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].value(rows[0].indexOf(QStringLiteral("pct_feminino"))), QStringLiteral("70,37"));
+    const QString obs = rows[1].value(1);
+    QVERIFY2(obs == QString::fromUtf8("crânio íntegro, côndilos à mostra") || obs == QString::fromUtf8("“crânio” €"),
+             qPrintable(obs));
+    const QStringList notices = run.diagnostics.filter(QStringLiteral("foi lido como"));
+    if (notice.isEmpty()) {
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join('\n')));
+    } else {
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
+    }
+    // The id column is found by its accented name, so the messages name the row by it.
+    QVERIFY2(run.diagnostics.contains(QString::fromUtf8("linha 3 (código \"C-2\"), coluna Fi-Enp: não numérico: \"abc\"")),
+             qPrintable(run.diagnostics.join('\n')));
+}
+
+void TestBatch::ownOutputReadAgain()
+{
+    // The output fed back: the earlier results are replaced, not repeated.
+    const Run first = runOn(kHeader + "a,34,41,93,122\n");
+    const Run second = runOn(first.output);
+    QCOMPARE(static_cast<int>(second.result.outcome), static_cast<int>(Outcome::Done));
+    const QList<QStringList> rows = parse(second.output, ',');
+    QCOMPARE(rows.first(), parse(first.output, ',').first());
+    QCOMPARE(rows[1], parse(first.output, ',')[1]);
+    QVERIFY(second.diagnostics.first().contains(QString::fromUtf8("substituídas")));
+
+    // Only some of the result names: refused, so that no column name appears twice.
+    const Run clash = runOn("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,P,aviso\n34,41,93,122,1,x\n");
+    QCOMPARE(static_cast<int>(clash.result.outcome), static_cast<int>(Outcome::Failed));
+    QVERIFY2(QString::fromStdString(clash.result.reason).contains(QStringLiteral("P, aviso")), clash.result.reason.c_str());
+}
+
+void TestBatch::outputForm_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<char>("mark");
+    QTest::addColumn<QByteArray>("expectedRow");
+    const QByteArray comma = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\na,34.125,41,93,122,\"x; y\"\n";
+    // For a spreadsheet with Brazilian settings: semicolons and decimal commas, the copied
+    // measurements too (34.125 would be read as thirty-four thousand).
+    QTest::newRow("comma file to the Brazilian form")
+        << comma << ';' << ','
+        << QByteArray("a;34,125;41;93;122;\"x; y\";1,0770000000000035;0,7459258414845887;74,59;25,41;255,930275;");
+    QTest::newRow("semicolon file to points")
+        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\na;34,125;41;93;122;x, y\n") << ',' << '.'
+        << QByteArray("a,34.125,41,93,122,\"x, y\",1.0770000000000035,0.7459258414845887,74.59,25.41,255.930275,");
+    QTest::newRow("tab out, marks kept") << comma << '\t' << '\0'
+                                         << QByteArray("a\t34.125\t41\t93\t122\tx; y\t1.0770000000000035\t");
+}
+
+void TestBatch::outputForm()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(char, delimiter);
+    QFETCH(char, mark);
+    QFETCH(QByteArray, expectedRow);
+    Options options;
+    options.outputDelimiter = delimiter;
+    options.outputDecimalMark = mark;
+    const Run run = runOn(input, false, options);
+    const QList<QByteArray> lines = run.output.split('\n');
+    QVERIFY2(lines.value(1).startsWith(expectedRow), lines.value(1).constData());
+    QCOMPARE(parse(run.output, delimiter).first().size(), 6 + 15);
 }
 
 void TestBatch::validationFigures()

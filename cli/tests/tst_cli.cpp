@@ -240,7 +240,7 @@ void TestCli::outputHasOneRowPerInputRow()
     QCOMPARE(countRecords(written, ';'), qsizetype{rows + 1});
     QCOMPARE(countRecords(input, ';'), qsizetype{rows + 1});
     QVERIFY(QString::fromUtf8(toFile.err)
-                .contains(QStringLiteral("%1 linhas lidas: %2 estimada(s), %3 com erro").arg(rows).arg(rows - bad).arg(bad)));
+                .contains(QStringLiteral("%1 linhas lidas, %1 gravadas: %2 estimada(s), %3 com erro").arg(rows).arg(rows - bad).arg(bad)));
 
     const Output toStdout = runCli({QStringLiteral("--csv"), in});
     QCOMPARE(toStdout.exitCode, 1);

@@ -44,6 +44,8 @@ QByteArray render(const Record& r)
         out += "!q";
     if (r.unterminatedQuote)
         out += "!open";
+    if (r.quoteRecovered)
+        out += "!stray";
     if (r.truncated)
         out += "!cut";
     if (r.badQuoteField != talumo::csv::kNone)
@@ -126,7 +128,20 @@ void TestCsvReader::records_data()
     row("invalid UTF-8 in a middle field", "a,b\xFF,c\n", ',', "1[a|b\xFF|c]LF!utf8:1");
     row("first invalid field is named", "\xC3,ok,\xFE\n", ',', "1[\xC3|ok|\xFE]LF!utf8:0");
     row("valid multibyte text", "ação,€,\xF0\x9F\x98\x80\n", ',', "1[ação|€|\xF0\x9F\x98\x80]LF");
-    row("unterminated quote takes the rest", "a,b\n1,2\n\"x,3\n4,5\n", ',', "1[a|b]LF 2[1|2]LF 3-5[x,3\\n4,5\\n]!q!open");
+    row("unterminated quote on one line", "a,b\n1,\"2", ',', "1[a|b]LF 2[1|2]!q!open");
+    // A quote that opens a field over several lines and never closes properly opened nothing:
+    // the lines after its first are read again, each on its own.
+    row("unclosed quote gives back the lines after it", "a,b\n1,2\n\"x,3\n4,5\n", ',',
+        "1[a|b]LF 2[1|2]LF 3[x,3]LF!q!stray 4[4|5]LF");
+    row("unclosed quote after CRLF", "a,\"x\r\nb,c\r\n", ',', "1[a|x]CRLF!q!stray 2[b|c]CRLF");
+    row("unclosed quote after a lone CR", "a,\"x\rb,c\r", ',', "1[a|x]CR!q!stray 2[b|c]CR");
+    row("stray quote closed with text after it", "1,\"frag\n3,x\n4,col\"ado\n5,y\n", ',',
+        "1[1|frag]LF!q!stray 2[3|x]LF 3[4|col\"ado]LF!q 4[5|y]LF");
+    row("a read-again line with its own stray quote", "\"a\n\"b\nc\n", ',', "1[a]LF!q!stray 2[b]LF!q!stray 3[c]LF");
+    row("stray quote past the record limit", "a,\"x\nb,c\nd,e\nf,g\n", ',', "1[a|x]LF!q!stray 2[b|c]LF 3[d|e]LF 4[f|g]LF",
+        6, 0);
+    row("quote closed on a later line is one field", "1,\"frag\n3,x\n4,col\"\n5,y\n", ',',
+        "1-3[1|frag\\n3,x\\n4,col]LF!q 4[5|y]LF");
     row("text after closing quote", "\"34\"5,x\n", ',', "1[345|x]LF!q!quote0");
     row("quote inside unquoted field", "ab\"c,d\n", ',', "1[ab\"c|d]LF!q");
     row("blanks around quotes keep them", " \"a\" ,b\n", ',', "1[ \"a\" |b]LF!q");

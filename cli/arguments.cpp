@@ -1,0 +1,162 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/arguments.h"
+
+#include "estimation/measurement.h"
+
+#include <QCommandLineParser>
+
+namespace talumo::batch {
+
+namespace {
+
+struct Options {
+    QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption csv{QStringLiteral("csv"), QString(), QStringLiteral("arquivo")};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("saida")}, QString(), QStringLiteral("arquivo")};
+    QCommandLineOption outputDelimiter{QStringLiteral("separador-saida"), QString(), QStringLiteral("separador")};
+    QCommandLineOption outputMark{QStringLiteral("decimal-saida"), QString(), QStringLiteral("separador")};
+    QCommandLineOption validate{QStringLiteral("validar")};
+    QCommandLineOption report{QStringLiteral("relatorio"), QString(), QStringLiteral("arquivo")};
+    QCommandLineOption caseId{QStringLiteral("caso"), QString(), QStringLiteral("id")};
+    QCommandLineOption examiner{QStringLiteral("examinador"), QString(), QStringLiteral("texto")};
+    QCommandLineOption constants{QStringLiteral("constantes")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
+    QCommandLineOption version{{QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
+
+    QList<const QCommandLineOption*> valued() const
+    {
+        return {&csv, &output, &outputDelimiter, &outputMark, &report, &caseId, &examiner};
+    }
+};
+
+QString dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString spelled(const QCommandLineOption& option)
+{
+    return dashed(option.names().last());
+}
+
+Parsed refuse(const QString& why)
+{
+    return {std::nullopt, why};
+}
+
+std::optional<char> delimiterNamed(const QString& name)
+{
+    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") || name == QLatin1String(","))
+        return ',';
+    if (name == QLatin1String("ponto-e-virgula") || name == QLatin1String("ponto-e-vírgula") || name == QLatin1String(";"))
+        return ';';
+    if (name == QLatin1String("tab") || name == QLatin1String("tabulacao") || name == QLatin1String("tabulação") ||
+        name == QLatin1String("\t"))
+        return '\t';
+    return std::nullopt;
+}
+
+std::optional<char> markNamed(const QString& name)
+{
+    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") || name == QLatin1String(","))
+        return ',';
+    if (name == QLatin1String("ponto") || name == QLatin1String("."))
+        return '.';
+    return std::nullopt;
+}
+
+} // namespace
+
+Parsed parseArguments(const QStringList& arguments)
+{
+    const Options o;
+    QCommandLineParser parser;
+    parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate, o.report, o.caseId,
+                       o.examiner, o.constants, o.help, o.version});
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString& name = unknown.first();
+            if (name.at(0).isDigit() || name.at(0) == QLatin1Char('.')) {
+                return refuse(QStringLiteral("opção desconhecida: %1 (para um valor negativo, ponha -- antes das "
+                                             "medidas: talumo-cli -- 34 -41 93 122)")
+                                  .arg(dashed(name)));
+            }
+            return refuse(QStringLiteral("opção desconhecida: %1").arg(dashed(name)));
+        }
+        return refuse(parser.errorText());
+    }
+    for (const QCommandLineOption* option : o.valued()) {
+        if (parser.values(*option).size() > 1)
+            return refuse(QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option)));
+    }
+
+    Request r;
+    if (parser.isSet(o.help)) {
+        r.mode = Request::Mode::Help;
+        return {r, {}};
+    }
+    if (parser.isSet(o.version)) {
+        r.mode = Request::Mode::Version;
+        return {r, {}};
+    }
+    if (parser.isSet(o.constants)) {
+        r.mode = Request::Mode::Constants;
+        return {r, {}};
+    }
+    r.json = parser.isSet(o.json);
+    r.values = parser.positionalArguments();
+    r.report = parser.value(o.report);
+    r.caseId = parser.value(o.caseId);
+    r.examiner = parser.value(o.examiner);
+    r.input = parser.value(o.csv);
+    r.output = parser.value(o.output);
+    r.validate = parser.isSet(o.validate);
+    const bool collectionOnly = parser.isSet(o.output) || r.validate || parser.isSet(o.outputDelimiter) ||
+                                parser.isSet(o.outputMark);
+
+    if (!parser.isSet(o.csv)) {
+        if (collectionOnly)
+            return refuse(QStringLiteral("-o, --validar, --separador-saida e --decimal-saida só valem com --csv"));
+        if (r.values.size() != kMeasurementCount) {
+            return refuse(QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
+                                         "foram dadas %1")
+                              .arg(r.values.size()));
+        }
+        const bool reportDetails = parser.isSet(o.caseId) || parser.isSet(o.examiner);
+        if (!parser.isSet(o.report) && reportDetails)
+            return refuse(QStringLiteral("--caso e --examinador só valem com --relatorio"));
+        if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
+            return refuse(QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
+        r.mode = Request::Mode::OneSkull;
+        return {r, {}};
+    }
+
+    r.mode = Request::Mode::Collection;
+    if (!r.values.isEmpty())
+        return refuse(QStringLiteral("com --csv não se dão medidas na linha de comando"));
+    if (parser.isSet(o.report) || parser.isSet(o.caseId) || parser.isSet(o.examiner))
+        return refuse(QStringLiteral("o relatório em PDF é de um crânio só; não vale com --csv"));
+    if (r.json && !r.validate)
+        return refuse(QStringLiteral("com --csv, --json só vale junto com --validar"));
+    if (r.validate && parser.isSet(o.output) && !r.wantsOutputFile()) {
+        return refuse(QStringLiteral("com --validar o relatório da validação vai para a saída padrão; o CSV "
+                                     "estimado precisa de um arquivo seu (-o ARQUIVO)"));
+    }
+    if (parser.isSet(o.outputDelimiter)) {
+        const auto d = delimiterNamed(parser.value(o.outputDelimiter));
+        if (!d)
+            return refuse(QStringLiteral("--separador-saida: use virgula, ponto-e-virgula ou tab"));
+        r.outputDelimiter = *d;
+    }
+    if (parser.isSet(o.outputMark)) {
+        const auto m = markNamed(parser.value(o.outputMark));
+        if (!m)
+            return refuse(QStringLiteral("--decimal-saida: use virgula ou ponto"));
+        r.outputDecimalMark = *m;
+    }
+    return {r, {}};
+}
+
+} // namespace talumo::batch

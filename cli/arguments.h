@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The command line of talumo-cli, read into what it asks for. Every rule about which options
+// go together lives here; what is refused comes back as one line saying why.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace talumo::batch {
+
+struct Request {
+    enum class Mode { Help, Version, Constants, OneSkull, Collection };
+    Mode mode = Mode::OneSkull;
+    bool json = false;
+    QStringList values;     // the four measurements of one skull
+    QString report;         // the PDF of one skull, when asked for
+    QString caseId, examiner;
+    QString input;          // the collection ("-" is standard input)
+    QString output;         // the estimated collection; empty or "-" is standard output
+    bool validate = false;
+    char outputDelimiter = 0;   // 0: the input's
+    char outputDecimalMark = 0; // 0: the one that goes with the output's delimiter
+
+    bool wantsOutputFile() const { return !output.isEmpty() && output != QLatin1String("-"); }
+};
+
+struct Parsed {
+    std::optional<Request> request;
+    QString refusal; // with no request: why, in Portuguese
+};
+
+// `arguments` as QCoreApplication::arguments() gives them (the program's name first).
+Parsed parseArguments(const QStringList& arguments);
+
+} // namespace talumo::batch

@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/input_encoding.h"
+
+#include "cli/csv_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace talumo::batch {
+
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 18;
+// Enough of the start of a file to tell UTF-16 without a byte order mark by its zero bytes.
+constexpr std::size_t kSniff = 512;
+constexpr char kUnreadable = '\xFF';
+
+Encoding utf16ByZeros(std::string_view start)
+{
+    const std::size_t pairs = std::min(start.size(), kSniff) / 2;
+    if (pairs < 2)
+        return Encoding::Undecided;
+    std::size_t zeroFirst = 0, zeroSecond = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        zeroFirst += start[2 * i] == '\0';
+        zeroSecond += start[2 * i + 1] == '\0';
+    }
+    // Text of a CSV file has no zero bytes, UTF-16 text of Latin letters has one in every unit.
+    if (zeroSecond * 2 >= pairs && zeroFirst == 0)
+        return Encoding::Utf16LE;
+    if (zeroFirst * 2 >= pairs && zeroSecond == 0)
+        return Encoding::Utf16BE;
+    return Encoding::Undecided;
+}
+
+// From the first byte that is not ASCII: UTF-8 unless most sequences there are ill-formed.
+// A sequence cut by the end of `bytes` counts only when no more bytes will come.
+Encoding utf8OrWindows1252(std::string_view bytes, bool atEnd)
+{
+    std::size_t valid = 0, invalid = 0;
+    while (!bytes.empty()) {
+        if (static_cast<unsigned char>(bytes.front()) < 0x80) {
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const long n = csv::utf8SequenceAt(bytes);
+        const auto length = static_cast<std::size_t>(n < 0 ? -n : n);
+        if (n < 0 && length == bytes.size() && !atEnd && bytes.size() < 4)
+            break;
+        (n > 0 ? valid : invalid) += 1;
+        bytes.remove_prefix(length);
+    }
+    return invalid > valid ? Encoding::Windows1252 : Encoding::Utf8;
+}
+
+} // namespace
+
+std::string_view encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Undecided:
+    case Encoding::Utf8:
+        return "UTF-8";
+    case Encoding::Utf16LE:
+        return "UTF-16LE";
+    case Encoding::Utf16BE:
+        return "UTF-16BE";
+    case Encoding::Windows1252:
+        return "WINDOWS-1252";
+    }
+    return "UTF-8";
+}
+
+DecodingSource::DecodingSource(Source& in, Notice notice) : in_(in), notice_(std::move(notice)) {}
+
+DecodingSource::~DecodingSource()
+{
+    if (converter_)
+        iconv_close(static_cast<iconv_t>(converter_));
+}
+
+bool DecodingSource::fill()
+{
+    if (rawStart_ > 0) {
+        raw_.erase(0, rawStart_);
+        rawStart_ = 0;
+    }
+    const std::size_t size = raw_.size();
+    raw_.resize(size + kReadChunk);
+    const long n = in_.read(raw_.data() + size, kReadChunk);
+    raw_.resize(size + static_cast<std::size_t>(std::max(n, 0L)));
+    if (n < 0)
+        return false;
+    ended_ = n == 0;
+    return true;
+}
+
+void DecodingSource::decide(Encoding encoding)
+{
+    encoding_ = encoding;
+    if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Undecided)
+        return;
+    converter_ = iconv_open("UTF-8", std::string(encodingName(encoding_)).c_str());
+    if (converter_ == reinterpret_cast<void*>(-1)) {
+        converter_ = nullptr;
+        failed_ = true;
+        notice_("o arquivo está em " + std::string(encodingName(encoding_)) +
+                ", que este sistema não sabe converter (faltam os módulos do iconv)");
+        return;
+    }
+    if (encoding_ == Encoding::Windows1252) {
+        notice_("aviso: o arquivo não está em UTF-8; foi lido como Windows-1252 (o \"texto\" de "
+                "planilhas em português) e a saída é gravada em UTF-8");
+    } else {
+        notice_("aviso: o arquivo está em " + std::string(encodingName(encoding_)) +
+                "; foi lido como tal e a saída é gravada em UTF-8");
+    }
+}
+
+void DecodingSource::convert(bool atEnd)
+{
+    const std::size_t unit = encoding_ == Encoding::Windows1252 ? 1 : 2;
+    char* in = raw_.data() + rawStart_;
+    std::size_t inLeft = raw_.size() - rawStart_;
+    // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair, four.
+    decoded_.resize(3 * inLeft + 8);
+    decodedStart_ = 0;
+    char* out = decoded_.data();
+    std::size_t outLeft = decoded_.size();
+    const auto unreadable = [&](std::size_t n) {
+        *out++ = kUnreadable;
+        --outLeft;
+        n = std::min(n, inLeft);
+        in += n;
+        inLeft -= n;
+    };
+    while (inLeft > 0) {
+        if (iconv(static_cast<iconv_t>(converter_), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+            break;
+        if (errno == EILSEQ) {
+            unreadable(unit);
+        } else if (errno == EINVAL) {
+            if (!atEnd)
+                break; // a character cut by the end of what was read: wait for the rest
+            unreadable(inLeft);
+        } else {
+            break; // E2BIG cannot happen with the room reserved above
+        }
+    }
+    decoded_.resize(static_cast<std::size_t>(out - decoded_.data()));
+    rawStart_ = raw_.size() - inLeft;
+}
+
+long DecodingSource::read(char* buffer, std::size_t size)
+{
+    const auto give = [&](const std::string& from, std::size_t& at, std::size_t n) {
+        n = std::min(size, n);
+        std::memcpy(buffer, from.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    };
+    if (!started_) {
+        // UTF-16 shows at the very start, by its byte order mark or its zero bytes.
+        while (raw_.size() < kSniff && !ended_) {
+            if (!fill())
+                return -1;
+        }
+        started_ = true;
+        if (raw_.starts_with("\xFF\xFE"))
+            decide(Encoding::Utf16LE);
+        else if (raw_.starts_with("\xFE\xFF"))
+            decide(Encoding::Utf16BE);
+        else
+            decide(utf16ByZeros(raw_));
+    }
+    for (;;) {
+        if (failed_)
+            return -1;
+        if (decodedStart_ < decoded_.size())
+            return give(decoded_, decodedStart_, decoded_.size() - decodedStart_);
+        const std::string_view pending = std::string_view(raw_).substr(rawStart_);
+        if (encoding_ == Encoding::Undecided && !pending.empty()) {
+            // ASCII reads the same in both encodings left; the choice waits for the first byte
+            // that is not ASCII, and looks at as much after it as one read brings.
+            const auto ascii = static_cast<std::size_t>(
+                std::find_if(pending.begin(), pending.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                pending.begin());
+            if (ascii > 0)
+                return give(raw_, rawStart_, ascii);
+            if (ended_ || pending.size() >= kReadChunk) {
+                decide(utf8OrWindows1252(pending, ended_));
+                continue;
+            }
+        } else if (encoding_ == Encoding::Utf8 && !pending.empty()) {
+            return give(raw_, rawStart_, pending.size());
+        } else if (!pending.empty() && encoding_ != Encoding::Undecided) {
+            convert(ended_);
+            if (decodedStart_ < decoded_.size())
+                continue;
+        }
+        if (ended_)
+            return 0;
+        if (!fill())
+            return -1;
+    }
+}
+
+} // namespace talumo::batch

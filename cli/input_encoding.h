@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Collections come from spreadsheets in whatever encoding the spreadsheet chose. The file is
+// decided once, and everything after that reads UTF-8:
+//  - a UTF-16 byte order mark, or the zero bytes of UTF-16 text without one: UTF-16 (LE or BE);
+//  - otherwise, at the first byte that is not ASCII: UTF-8 when those bytes are mostly valid
+//    UTF-8, else Windows-1252 (what a Brazilian spreadsheet saves as "texto"; its printable
+//    part is Latin-1's);
+//  - bytes that the decided encoding cannot read come through as the byte 0xFF, which is never
+//    UTF-8, so that the row holding them is flagged instead of silently changed.
+// A file read as anything but UTF-8 gets one notice. Pure C++ over the system's iconv.
+
+#include "cli/source.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace talumo::batch {
+
+enum class Encoding { Undecided, Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+std::string_view encodingName(Encoding encoding);
+
+class DecodingSource final : public Source {
+public:
+    using Notice = std::function<void(std::string_view)>;
+    DecodingSource(Source& in, Notice notice);
+    ~DecodingSource() override;
+    DecodingSource(const DecodingSource&) = delete;
+    DecodingSource& operator=(const DecodingSource&) = delete;
+
+    long read(char* buffer, std::size_t size) override;
+    Encoding encoding() const { return encoding_; }
+
+private:
+    bool fill();
+    void decide(Encoding encoding);
+    void convert(bool atEnd);
+
+    Source& in_;
+    Notice notice_;
+    Encoding encoding_ = Encoding::Undecided;
+    void* converter_ = nullptr; // iconv_t
+    std::string raw_;           // bytes read and not yet given out or converted
+    std::size_t rawStart_ = 0;
+    std::string decoded_;       // converted bytes not yet given out
+    std::size_t decodedStart_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+} // namespace talumo::batch

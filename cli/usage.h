@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string_view>
+
+namespace talumo::batch {
+
+// What --help prints. The manual page says the same at length.
+inline constexpr std::string_view kUsage = R"(Uso:
+  talumo-cli [--json] [--] PalMD-PalME Fi-Enp SfzD-SfzE B-L
+  talumo-cli --relatorio caso.pdf --caso ID [--examinador TEXTO] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
+  talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D]
+  talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
+  talumo-cli --constantes | --help | --version
+
+Estima o sexo de um crânio seco a partir de quatro distâncias em milímetros, pelos três métodos
+do TALUMO: regressão logística, par de funções discriminantes e limites de confiança.
+
+Um crânio:
+  As quatro medidas, na ordem acima, são lidas como nas janelas do programa (só o ponto
+  separa decimais: "33,5" é lido como 33). Mostra as frases de resultado, o logito e a
+  probabilidade, com o separador decimal do sistema. Valores negativos vêm depois de --.
+
+Opções:
+  --json                 resultado (ou a validação) como um objeto JSON
+  --csv ARQUIVO          estima cada linha de um arquivo CSV ("-" é a entrada padrão)
+  -o, --saida ARQUIVO    grava o CSV estimado em ARQUIVO (sem -o: na saída padrão)
+  --separador-saida S    separador do CSV gravado: virgula, ponto-e-virgula ou tab
+                         (sem a opção: o da entrada)
+  --decimal-saida D      separador decimal do CSV gravado: virgula ou ponto (sem a
+                         opção: vírgula com ponto-e-vírgula, ponto com os outros)
+  --validar              compara os vereditos com a coluna "sexo" (ou "sex") do arquivo
+  --relatorio ARQUIVO    grava um relatório do caso em PDF
+  --caso ID              identificação do caso, no relatório
+  --examinador TEXTO     nome do examinador, no relatório
+  --constantes           mostra as constantes de referência e a sua soma SHA-256
+  -h, --help             mostra esta ajuda
+  -V, --version          mostra a versão
+
+Para uma planilha com configurações brasileiras: --separador-saida ponto-e-virgula
+--decimal-saida virgula.
+
+Estado de saída: 0 tudo feito; 1 alguma linha do CSV com erro (a saída foi gravada);
+2 nada pôde ser feito (argumentos inválidos, arquivo ausente, ilegível, vazio ou sem as quatro
+colunas de medidas, ou uma saída que não pôde ser gravada). Fora o 0, sempre com uma mensagem.
+Documentação completa: docs/talumo-cli.md.
+)";
+
+} // namespace talumo::batch
