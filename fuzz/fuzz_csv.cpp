@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch tool's CSV reader on arbitrary bytes. The first four bytes choose the delimiter, the
+// The batch tool's CSV reader on arbitrary bytes (stray quotes and the lines read again after
+// them included). The first four bytes choose the delimiter, the
 // limits and how the rest is cut into pieces; the rest is the file. Checked: the same records
 // whether the file comes whole or in pieces (each piece in a buffer of its own, freed once read,
 // so a reader that keeps a pointer into an old piece is caught by AddressSanitizer), line
@@ -40,6 +41,7 @@ struct Owned {
     bool blank = false;
     bool quotes = false;
     bool unterminatedQuote = false;
+    bool quoteRecovered = false;
     bool truncated = false;
     std::size_t badQuoteField = kNone;
     std::size_t invalidUtf8Field = kNone;
@@ -55,6 +57,7 @@ Owned own(const Record& r)
     o.blank = r.blank;
     o.quotes = r.quotes;
     o.unterminatedQuote = r.unterminatedQuote;
+    o.quoteRecovered = r.quoteRecovered;
     o.truncated = r.truncated;
     o.badQuoteField = r.badQuoteField;
     o.invalidUtf8Field = r.invalidUtf8Field;
@@ -66,7 +69,7 @@ bool sameRecord(const Owned& a, const Owned& b)
 {
     const bool sameHead = a.line == b.line && a.lastLine == b.lastLine && a.lineEnding == b.lineEnding &&
                           a.blank == b.blank && a.quotes == b.quotes &&
-                          a.unterminatedQuote == b.unterminatedQuote &&
+                          a.unterminatedQuote == b.unterminatedQuote && a.quoteRecovered == b.quoteRecovered &&
                           a.truncated == b.truncated && a.badQuoteField == b.badQuoteField &&
                           a.fields.size() == b.fields.size();
     if (!sameHead)
@@ -165,6 +168,9 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
                     (r.lineEnding.empty() && last),
                 "a line ending other than LF, CRLF or CR, or none before the last record");
         require(!r.unterminatedQuote || last, "an unterminated quote before the last record");
+        // A record cut at a stray quote ends at its first line; the next one starts on the line after.
+        require(!r.quoteRecovered || (r.quotes && !r.lineEnding.empty() && !r.unterminatedQuote),
+                "a record cut at a stray quote without its quote or its line ending");
         require(!r.blank || (r.fields.size() == 1 && r.fields[0].empty()), "a blank record with text");
         // Only a record with a quote can hold the delimiter, a quote or a line ending in a field.
         require(r.quotes || (!r.unterminatedQuote && r.badQuoteField == kNone),

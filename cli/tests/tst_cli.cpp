@@ -8,6 +8,11 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 struct Output {
@@ -16,11 +21,15 @@ struct Output {
     QByteArray err;
 };
 
-// Runs the program with `lang` as the only locale setting (LC_ALL would override it).
+// Runs the program with `lang` as the only locale setting (LC_ALL would override it); with
+// `stdoutFile`, standard output goes there.
 Output runCli(const QStringList& args, const QString& lang = QStringLiteral("C.UTF-8"),
-              const QString& workDir = QString())
+              const QString& workDir = QString(), const QString& stdoutFile = QString(),
+              const QString& program = QStringLiteral(TALUMO_CLI_PATH))
 {
     QProcess p;
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"})
         env.remove(QString::fromLatin1(name));
@@ -28,7 +37,7 @@ Output runCli(const QStringList& args, const QString& lang = QStringLiteral("C.U
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(TALUMO_CLI_PATH), args);
+    p.start(program, args);
     Output o;
     if (!p.waitForFinished(60000))
         return o;
@@ -97,6 +106,13 @@ private slots:
     void outputOverInputIsRefused();
     void failedRunLeavesOutputAlone();
     void outputHasOneRowPerInputRow();
+    void outputsThatAreNotFiles();
+    void fileSizeLimitIsAFailedWrite();
+    void fullDisk();
+    void standardOutputFailure_data();
+    void standardOutputFailure();
+    void interruptedRunLeavesNothing_data();
+    void interruptedRunLeavesNothing();
     void oneSkullText_data();
     void oneSkullText();
     void oneSkullJson();
@@ -150,7 +166,18 @@ void TestCli::exitStatus_data()
         << QByteArray() << QStringList{"--", "34", "-41", "93", "122"} << 0 << QString::fromUtf8("fora da faixa plausível");
     QTest::newRow("negative value without a double dash")
         << QByteArray() << QStringList{"34", "-41", "93", "122"} << 2 << QString::fromUtf8("ponha -- antes");
-    QTest::newRow("unknown option") << QByteArray() << QStringList{"--nada"} << 2 << QString();
+    QTest::newRow("unknown option, named as typed") << QByteArray() << QStringList{"--nada"} << 2
+                                                    << QString::fromUtf8("opção desconhecida: --nada");
+    QTest::newRow("input given twice") << kGood << csv + csv << 2 << QString::fromUtf8("--csv foi dada mais de uma vez");
+    QTest::newRow("output given twice") << kGood << csv + QStringList{"-o", "DIR/a.csv", "--saida", "DIR/b.csv"} << 2
+                                        << QString::fromUtf8("--saida foi dada mais de uma vez");
+    QTest::newRow("validation and its CSV both on stdout")
+        << kValidation << csv + QStringList{"--validar", "--json", "-o", "-"} << 2 << QString::fromUtf8("-o ARQUIVO");
+    QTest::newRow("unknown output delimiter") << kGood << csv + QStringList{"--separador-saida", "|"} << 2
+                                              << QString::fromUtf8("use virgula, ponto-e-virgula ou tab");
+    QTest::newRow("output form without a collection")
+        << QByteArray() << QStringList{"--decimal-saida", "virgula", "34", "41", "93", "122"} << 2
+        << QString::fromUtf8("só valem com --csv");
     QTest::newRow("report without a case") << QByteArray()
                                            << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
                                            << QString::fromUtf8("--caso");
@@ -245,6 +272,165 @@ void TestCli::outputHasOneRowPerInputRow()
     const Output toStdout = runCli({QStringLiteral("--csv"), in});
     QCOMPARE(toStdout.exitCode, 1);
     QCOMPARE(toStdout.out, written);
+}
+
+void TestCli::outputsThatAreNotFiles()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    writeFile(in, kGood);
+
+    // A FIFO's reader gets the rows; the FIFO stays a FIFO.
+    const QString fifo = dir.filePath(QStringLiteral("fila"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    QVERIFY(reader.waitForStarted());
+    const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), fifo});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(o.exitCode, 0);
+    QCOMPARE(countRecords(reader.readAllStandardOutput(), ','), qsizetype{3});
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+
+    if (::geteuid() != 0)
+        QSKIP("making device nodes needs root (CI runs as root)");
+    const QString null = dir.filePath(QStringLiteral("nulo"));
+    const QString full = dir.filePath(QStringLiteral("cheio"));
+    if (::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("this system does not let device nodes be made here");
+    const Output toNull = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), null});
+    QCOMPARE(toNull.exitCode, 0);
+    const Output toFull = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), full});
+    QCOMPARE(toFull.exitCode, 2);
+    QVERIFY2(toFull.err.contains(QStringLiteral("não foi possível gravar %1: não há espaço livre no disco").arg(full).toUtf8()),
+             toFull.err.constData());
+    const Output report = runCli({QStringLiteral("--relatorio"), full, QStringLiteral("--caso"), QStringLiteral("1"),
+                                  QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")});
+    QCOMPARE(report.exitCode, 2);
+    QVERIFY2(report.err.contains(QStringLiteral("não foi possível gravar %1").arg(full).toUtf8()), report.err.constData());
+    for (const QString& node : {null, full}) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(node).constData(), &st) == 0 && S_ISCHR(st.st_mode)); // not replaced
+    }
+}
+
+void TestCli::fileSizeLimitIsAFailedWrite()
+{
+    // A size limit (ulimit -f) makes writes fail part way, the way a full disk does, on every
+    // machine: the earlier output stays whole and nothing is left beside it.
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString out = dir.filePath(QStringLiteral("saida.csv"));
+    QByteArray rows = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n";
+    for (int i = 0; i < 100; ++i)
+        rows += "a,34,41,93,122\n"; // about 16 KB of output
+    writeFile(in, rows);
+    writeFile(out, "resultado anterior\n");
+    const Output o = runCli({QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""),
+                             QStringLiteral(TALUMO_CLI_PATH), QStringLiteral("--csv"), in, QStringLiteral("-o"), out},
+                            QStringLiteral("C.UTF-8"), QString(), QString(), QStringLiteral("/bin/bash"));
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar %1: o arquivo passou do tamanho máximo").arg(out).toUtf8()),
+             o.err.constData());
+    QVERIFY2(!o.err.contains("gravadas"), o.err.constData()); // no summary of a write that failed
+    QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestCli::fullDisk()
+{
+    // A real full disk: a tiny tmpfs of the test's own.
+    if (::geteuid() != 0)
+        QSKIP("mounting a small tmpfs needs root (CI runs as root); the size-limit test covers the same path");
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("disco"));
+    QVERIFY(QDir().mkpath(mount));
+    QProcess m;
+    m.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount});
+    if (!m.waitForFinished(10000) || m.exitCode() != 0)
+        QSKIP("this machine does not allow mounting a tmpfs");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    QByteArray rows = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n";
+    for (int i = 0; i < 90; ++i)
+        rows += "a,34,41,93,122\n";
+    writeFile(in, rows);
+    const QString out = mount + QStringLiteral("/saida.csv");
+    writeFile(out, "resultado anterior\n");
+    // Fill the disk, leaving a few kilobytes: less than the output needs.
+    writeFile(mount + QStringLiteral("/enche"), QByteArray(64 * 1024 - 8 * 1024, 'x'));
+    const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar %1: não há espaço livre no disco").arg(out).toUtf8()),
+             o.err.constData());
+    QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
+    QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestCli::standardOutputFailure_data()
+{
+    QTest::addColumn<QStringList>("args"); // "IN" stands for a collection with a sex column
+    const QStringList skull{QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")};
+    QTest::newRow("one skull") << skull;
+    QTest::newRow("one skull, JSON") << QStringList{QStringLiteral("--json")} + skull;
+    QTest::newRow("collection") << QStringList{"--csv", "IN"};
+    QTest::newRow("validation") << QStringList{"--csv", "IN", "--validar"};
+    QTest::newRow("validation, JSON") << QStringList{"--csv", "IN", "--validar", "--json"};
+    QTest::newRow("constants") << QStringList{"--constantes"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void TestCli::standardOutputFailure()
+{
+    // Standard output on a full disk: every mode says so and exits 2.
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    writeFile(in, kValidation);
+    args.replaceInStrings(QStringLiteral("IN"), in);
+    const Output o = runCli(args, QStringLiteral("C.UTF-8"), QString(), QStringLiteral("/dev/full"));
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains("não foi possível escrever na saída padrão: não há espaço livre no disco"), o.err.constData());
+}
+
+void TestCli::interruptedRunLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCli::interruptedRunLeavesNothing()
+{
+    // The input is a FIFO kept open, so the run is certainly in the middle of its output when
+    // the signal comes.
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("entrada"));
+    const QString out = dir.filePath(QStringLiteral("saida.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    writeFile(out, "resultado anterior\n");
+    QProcess cli;
+    cli.start(QStringLiteral(TALUMO_CLI_PATH), {QStringLiteral("--csv"), fifo, QStringLiteral("-o"), out});
+    QVERIFY(cli.waitForStarted());
+    QFile writer(fifo);
+    QVERIFY(writer.open(QIODevice::WriteOnly));
+    QByteArray rows = kGood;
+    for (int i = 0; i < 20000; ++i)
+        rows += "c,34,41,93,122\n";
+    QCOMPARE(writer.write(rows), rows.size());
+    writer.flush();
+    QTest::qWait(300);
+    QCOMPARE(::kill(static_cast<pid_t>(cli.processId()), signal), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    writer.close();
+    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"entrada", "saida.csv"}));
 }
 
 void TestCli::oneSkullText_data()

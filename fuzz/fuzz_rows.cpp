@@ -1,0 +1,165 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch tool's whole row path on arbitrary bytes: decoding, reading, estimating and writing.
+// The first byte chooses the options (validation, the output's delimiter and decimal mark) and
+// how the file is cut into pieces; the rest is the file. Checked: the same output whether the
+// file comes whole or in pieces; one output record per input record, in order, each with the
+// header's number of fields; and every record estimated without an error carries the input's
+// own fields through byte for byte.
+#include "cli/batch.h"
+#include "cli/csv_reader.h"
+#include "cli/input_encoding.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace talumo;
+using namespace talumo::batch;
+
+namespace {
+
+void require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "property broken (rows): %s\n", what);
+    std::abort();
+}
+
+class PiecesSource final : public Source {
+public:
+    PiecesSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+    long read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, piece_, bytes_.size()});
+        std::memcpy(buffer, bytes_.data(), n);
+        bytes_.remove_prefix(n);
+        return static_cast<long>(n);
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t piece_;
+};
+
+class StringSink final : public Sink {
+public:
+    std::string bytes;
+    bool write(std::string_view b) override
+    {
+        bytes += b;
+        return true;
+    }
+};
+
+struct Run {
+    Result result;
+    std::string output;
+};
+
+Run runOn(std::string_view file, std::size_t piece, const Options& options)
+{
+    PiecesSource source(file, piece);
+    StringSink sink;
+    Run run;
+    run.result = batch::run(source, &sink, options, [](std::string_view) {});
+    run.output = std::move(sink.bytes);
+    return run;
+}
+
+std::vector<std::vector<std::string>> records(std::string_view text, char delimiter, bool skipBlank)
+{
+    csv::Limits limits;
+    limits.maxRecordBytes = std::size_t{1} << 24;
+    limits.maxFields = std::size_t{1} << 16;
+    csv::Reader reader(delimiter, limits);
+    reader.feed(text);
+    reader.finish();
+    std::vector<std::vector<std::string>> out;
+    csv::Record r;
+    while (reader.next(r)) {
+        if (skipBlank && r.blank)
+            continue;
+        out.emplace_back(r.fields.begin(), r.fields.end());
+    }
+    return out;
+}
+
+std::string decoded(std::string_view file)
+{
+    PiecesSource source(file, file.size() + 1);
+    DecodingSource in(source, [](std::string_view) {});
+    std::string text;
+    char buffer[4096];
+    for (long n; (n = in.read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t knobs = data[0];
+    const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+    Options options;
+    options.validate = (knobs & 1U) != 0;
+    options.outputDelimiter = "\0,;\t"[(knobs >> 1) & 3U];
+    options.outputDecimalMark = "\0.,\0"[(knobs >> 3) & 3U];
+    options.maxMessages = 3;
+
+    const Run whole = runOn(file, file.size() + 1, options);
+    const Run pieces = runOn(file, 1 + ((knobs >> 5) & 7U), options);
+    require(whole.output == pieces.output, "cutting the file into pieces changed the output");
+    require(whole.result.outcome == pieces.result.outcome && whole.result.rows == pieces.result.rows,
+            "cutting the file into pieces changed the result");
+    if (whole.result.outcome == Outcome::Failed)
+        return 0;
+
+    const Result& r = whole.result;
+    require(r.written == r.rows, "not every row read was written");
+    require(r.estimated + r.withErrors == r.rows, "a row neither estimated nor in error");
+    const char outDelimiter = options.outputDelimiter ? options.outputDelimiter : r.delimiter;
+    std::string_view out = whole.output;
+    if (out.starts_with("\xEF\xBB\xBF"))
+        out.remove_prefix(3);
+    require(csv::isValidUtf8(out), "the output is not UTF-8");
+    const auto written = records(out, outDelimiter, false);
+    require(written.size() == r.rows + 1, "the output has another number of records than rows read");
+    for (const auto& row : written)
+        require(row.size() == written.front().size(), "an output record with another number of fields");
+
+    // Rows estimated without an error: their own fields, as read, come through unchanged.
+    const std::string text = decoded(file);
+    const auto read = records(text, r.delimiter, true);
+    require(read.size() == r.rows + 1, "the input read again gives another number of records");
+    const std::vector<std::string>& header = read.front();
+    const std::size_t added = kAddedColumns.size();
+    const bool rewritten = options.outputDecimalMark != 0;
+    const std::size_t copied = written.front().size() - added;
+    if (copied != header.size() || rewritten)
+        return 0; // an earlier run's result columns were dropped, or the measurements take a new mark
+    for (std::size_t i = 1; i < read.size(); ++i) {
+        const std::vector<std::string>& in = read[i];
+        const std::vector<std::string>& row = written[i];
+        if (!row[row.size() - 2].empty() || in.size() != header.size())
+            continue;
+        bool valid = true;
+        for (const std::string& f : in)
+            valid = valid && csv::isValidUtf8(f);
+        if (!valid)
+            continue;
+        for (std::size_t k = 0; k < header.size(); ++k)
+            require(row[k] == in[k], "a field of a row without errors was changed");
+    }
+    return 0;
+}
