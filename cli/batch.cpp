@@ -513,6 +513,7 @@ Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostic
 
     // The delimiter is chosen on the first line, so read until it is whole.
     std::string head;
+    std::vector<char> chunk(kReadChunk);
     bool ended = false;
     std::string_view line;
     for (;;) {
@@ -523,14 +524,12 @@ Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostic
             runner.fatal("a primeira linha é longa demais para um cabeçalho");
             return runner.result;
         }
-        const std::size_t size = head.size();
-        head.resize(size + kReadChunk);
-        const long n = in.read(head.data() + size, kReadChunk);
+        const long n = in.read(chunk.data(), chunk.size());
         if (n < 0) {
             runner.fatal("erro de leitura do arquivo");
             return runner.result;
         }
-        head.resize(size + static_cast<std::size_t>(n));
+        head.append(chunk.data(), static_cast<std::size_t>(n));
         ended = n == 0;
     }
     if (line.empty()) {
@@ -557,7 +556,6 @@ Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostic
 
     reader.feed(head);
     drain();
-    std::vector<char> chunk(kReadChunk);
     while (!ended && !runner.failed()) {
         const long n = in.read(chunk.data(), chunk.size());
         if (n < 0) {

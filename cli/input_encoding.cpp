@@ -88,12 +88,11 @@ bool DecodingSource::fill()
         raw_.erase(0, rawStart_);
         rawStart_ = 0;
     }
-    const std::size_t size = raw_.size();
-    raw_.resize(size + kReadChunk);
-    const long n = in_.read(raw_.data() + size, kReadChunk);
-    raw_.resize(size + static_cast<std::size_t>(std::max(n, 0L)));
+    piece_.resize(kReadChunk);
+    const long n = in_.read(piece_.data(), piece_.size());
     if (n < 0)
         return false;
+    raw_.append(piece_.data(), static_cast<std::size_t>(n));
     ended_ = n == 0;
     return true;
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talumo::batch {
 
@@ -45,6 +46,7 @@ private:
     Notice notice_;
     Encoding encoding_ = Encoding::Undecided;
     void* converter_ = nullptr; // iconv_t
+    std::vector<char> piece_;   // what one read of the input brings
     std::string raw_;           // bytes read and not yet given out or converted
     std::size_t rawStart_ = 0;
     std::string decoded_;       // converted bytes not yet given out
