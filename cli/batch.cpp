@@ -506,10 +506,10 @@ std::string summary(const Result& result, bool wroteOutput)
     return line;
 }
 
-Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostics& diagnostics)
+Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
 {
     Runner runner(out, options, diagnostics);
-    DecodingSource in(rawInput, [&](std::string_view notice) { diagnostics(notice); });
+    DecodingSource text(in, [&](std::string_view notice) { diagnostics(notice); });
 
     // The delimiter is chosen on the first line, so read until it is whole.
     std::string head;
@@ -524,7 +524,7 @@ Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostic
             runner.fatal("a primeira linha é longa demais para um cabeçalho");
             return runner.result;
         }
-        const long n = in.read(chunk.data(), chunk.size());
+        const long n = text.read(chunk.data(), chunk.size());
         if (n < 0) {
             runner.fatal("erro de leitura do arquivo");
             return runner.result;
@@ -557,7 +557,7 @@ Result run(Source& rawInput, Sink* out, const Options& options, const Diagnostic
     reader.feed(head);
     drain();
     while (!ended && !runner.failed()) {
-        const long n = in.read(chunk.data(), chunk.size());
+        const long n = text.read(chunk.data(), chunk.size());
         if (n < 0) {
             runner.fatal("erro de leitura do arquivo");
             return runner.result;

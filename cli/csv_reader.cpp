@@ -121,7 +121,7 @@ std::string_view firstLine(std::string_view bytes, bool complete)
     return complete ? bytes : std::string_view{};
 }
 
-Reader::Reader(char delimiter, Limits limits) : delimiter_(delimiter), limits_(limits)
+Reader::Reader(char delimiter, Limits limits) : limits_(limits), delimiter_(delimiter)
 {
     for (const char c : {delimiter, '\n', '\r', '"'})
         stopsUnquoted_[static_cast<unsigned char>(c)] = true;

@@ -97,48 +97,49 @@ private:
     void capture();
     void recover(Record& out);
 
-    char delimiter_;
     Limits limits_;
     std::array<bool, 256> stopsUnquoted_{}; // the delimiter, CR, LF and the quote
 
     // The bytes not yet read: the kept start of the input (while the mark is undecided), then
-    // the caller's piece.
+    // the caller's piece, and the pieces after it (the next last).
     std::string head_;
-    bool bomDecided_ = false;
-    bool hadBom_ = false;
     const char* cur_ = nullptr;
     const char* end_ = nullptr;
-    std::vector<std::string_view> pending_; // the pieces after the current one, the next last
-    bool finished_ = false;
+    std::vector<std::string_view> pending_;
 
     // A quoted field that has run over a line ending: the bytes read since that line ending
     // (kept until the field closes, to be read again if it never closes properly), where the
     // record stood at it, and the bytes being read again.
-    bool spanning_ = false;
     std::string raw_;
     const char* captureFrom_ = nullptr;
     std::size_t splitSpans_ = 0;
     std::size_t splitData_ = 0;
-    char splitEnding_ = '\n';
     std::uint64_t splitLine_ = 1;
     std::string replay_;
-    bool inReplay_ = false; // the current piece is replay_
 
     // The record being read.
-    State state_ = State::FieldStart;
-    bool inRecord_ = false;
-    bool contentSeen_ = false;  // the record has a byte other than its line ending
-    bool quotes_ = false;       // the record has a quote character
-    bool crInQuotes_ = false;   // the previous byte was a CR inside quotes
     std::uint64_t line_ = 1;
     std::uint64_t recordLine_ = 1;
     std::string data_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
     std::size_t fieldStart_ = 0;
-    bool truncated_ = false;
     std::size_t badQuoteField_ = kNone;
     std::size_t invalidUtf8Field_ = kNone;
     std::uint64_t records_ = 0;
+
+    char delimiter_;
+    char splitEnding_ = '\n';
+    State state_ = State::FieldStart;
+    bool bomDecided_ = false;
+    bool hadBom_ = false;
+    bool finished_ = false;
+    bool spanning_ = false;
+    bool inReplay_ = false;    // the current piece is replay_
+    bool inRecord_ = false;
+    bool contentSeen_ = false; // the record has a byte other than its line ending
+    bool quotes_ = false;      // the record has a quote character
+    bool crInQuotes_ = false;  // the previous byte was a CR inside quotes
+    bool truncated_ = false;
 };
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes` (not empty), or, when it

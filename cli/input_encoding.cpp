@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
@@ -103,7 +104,7 @@ void DecodingSource::decide(Encoding encoding)
     if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Undecided)
         return;
     converter_ = iconv_open("UTF-8", std::string(encodingName(encoding_)).c_str());
-    if (converter_ == reinterpret_cast<void*>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(converter_) == -1) { // iconv's (iconv_t)-1
         converter_ = nullptr;
         failed_ = true;
         notice_("o arquivo está em " + std::string(encodingName(encoding_)) +
