@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "talumo/version.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -21,7 +23,7 @@ void prepareApplication(QApplication& app)
         QCoreApplication::installTranslator(qtTexts);
 
     QApplication::setApplicationName(QStringLiteral("TALUMO"));
-    QApplication::setApplicationVersion(QStringLiteral(TALUMO_VERSION));
+    QApplication::setApplicationVersion(QString::fromUtf8(talumo::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("br.talumo.Talumo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/talumo.svg")));
     // The registry decides when the program ends: hidden windows must not keep it alive, and

@@ -1,8 +1,5 @@
 # Window tests: real widgets on the offscreen platform, driven as a user would.
 function(talumo_add_ui_test name)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-        return() # a test still being written in a shared tree
-    endif()
     talumo_add_test(${name} SOURCES ${name}.cpp LIBS talumo_gui LABELS ui)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
@@ -17,8 +14,6 @@ talumo_add_ui_test(tst_accessibility)
 talumo_add_ui_test(tst_translations)
 
 # The results under Brazilian regional settings: decimal commas.
-if(TARGET tst_frm_resultados)
-    add_test(NAME tst_frm_resultados_pt_BR COMMAND tst_frm_resultados)
-    set_tests_properties(tst_frm_resultados_pt_BR PROPERTIES LABELS ui
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=pt_BR.UTF-8;LANG=pt_BR.UTF-8")
-endif()
+add_test(NAME tst_frm_resultados_pt_BR COMMAND tst_frm_resultados)
+set_tests_properties(tst_frm_resultados_pt_BR PROPERTIES LABELS ui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=pt_BR.UTF-8;LANG=pt_BR.UTF-8")
