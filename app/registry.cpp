@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/registry.h"
 
-#include "app/operations.h"
+#include "windows/controls.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_entrada.h"
 #include "windows/frm_resultados.h"
 #include "windows/frm_talumo.h"
+#include "windows/operations.h"
 
-#include <QWidget>
+#include <QLineEdit>
 
 namespace {
 
@@ -23,11 +24,10 @@ WindowRegistry::WindowRegistry(Operations& operations, QObject* parent)
 
 WindowRegistry::~WindowRegistry()
 {
-    for (FormWindow*& w : windows_) {
+    for (QPointer<FormWindow>& w : windows_) {
         if (w) {
             w->disconnect(this);
             delete w;
-            w = nullptr;
         }
     }
 }
@@ -56,10 +56,6 @@ FormWindow* WindowRegistry::create(WindowId id)
     }
     windows_[slot(id)] = w;
     connect(w, &FormWindow::closed, this, [this, w] { forget(w); });
-    connect(w, &QObject::destroyed, this, [this, id, w] {
-        if (windows_[slot(id)] == w)
-            windows_[slot(id)] = nullptr;
-    });
     w->load();
     return w;
 }
@@ -102,6 +98,38 @@ void WindowRegistry::focus(QWidget* control)
     control->setFocus(Qt::OtherFocusReason);
 }
 
+Picture WindowRegistry::figure(int k)
+{
+    return entrada().figure(k);
+}
+
+void WindowRegistry::publishResults(const talumo::EstimationResult& result)
+{
+    resultados().publish(result);
+}
+
+void WindowRegistry::clearResultMeasurements()
+{
+    resultados().clearMeasurements();
+}
+
+void WindowRegistry::clearEntries()
+{
+    talumo().clearEntries();
+}
+
+void WindowRegistry::showMainWindow()
+{
+    show(WindowId::Talumo);
+    focus(talumo().txtPFSB[1]);
+}
+
+void WindowRegistry::showAbout()
+{
+    show(WindowId::Entrada);
+    entrada().setMode(frmEntrada::Mode::About);
+}
+
 FormWindow* WindowRegistry::existing(WindowId id) const
 {
     return windows_[slot(id)];
@@ -115,7 +143,7 @@ bool WindowRegistry::isShown(WindowId id) const
 
 void WindowRegistry::forget(FormWindow* window)
 {
-    for (FormWindow*& w : windows_) {
+    for (QPointer<FormWindow>& w : windows_) {
         if (w == window)
             w = nullptr;
     }
@@ -127,7 +155,7 @@ void WindowRegistry::endIfNothingOnScreen()
 {
     if (ended_)
         return;
-    for (const FormWindow* w : windows_) {
+    for (const QPointer<FormWindow>& w : windows_) {
         if (w && w->isVisible())
             return;
     }
@@ -139,7 +167,7 @@ void WindowRegistry::endProgram()
     if (ended_)
         return;
     ended_ = true;
-    for (FormWindow*& w : windows_) {
+    for (QPointer<FormWindow>& w : windows_) {
         if (w) {
             w->disconnect(this);
             w->hide();

@@ -9,22 +9,25 @@
 // destroys it with all its run-time state, and the next access creates it again from its layout.
 // No window is modal and the program never hides one. The program ends on the main window's
 // confirmed exit, or once an action has finished and no window is left on screen.
+//
+// The windows know nothing of each other: each asks the registry, as its Navigator, for what
+// lives in another window. This file and its unit are the only ones that know all four.
 
-#include "app/window_id.h"
+#include "windows/navigator.h"
+#include "windows/window_id.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 
 class FormWindow;
-class Operations;
-class QWidget;
 class frmAjuda;
 class frmEntrada;
 class frmResultados;
 class frmTalumo;
 
-class WindowRegistry : public QObject {
+class WindowRegistry : public QObject, public Navigator {
     Q_OBJECT
 public:
     explicit WindowRegistry(Operations& operations, QObject* parent = nullptr);
@@ -40,21 +43,23 @@ public:
     frmAjuda& ajuda();
     FormWindow& access(WindowId id);
 
-    void show(WindowId id);
-    void close(WindowId id);
-    // Gives a control the keyboard focus and makes its window the active one; a window that is
-    // not on screen is shown first.
-    void focus(QWidget* control);
-
     FormWindow* existing(WindowId id) const; // nullptr when absent
     bool exists(WindowId id) const { return existing(id) != nullptr; }
     bool isShown(WindowId id) const;
-
-    Operations& operations() const { return operations_; }
-
-    // Ends the program at once: every window leaves the screen and nothing further runs.
-    void endProgram();
     bool ended() const { return ended_; }
+
+    // The navigator.
+    void show(WindowId id) override;
+    void close(WindowId id) override;
+    void focus(QWidget* control) override;
+    Picture figure(int k) override;
+    void publishResults(const talumo::EstimationResult& result) override;
+    void clearResultMeasurements() override;
+    void clearEntries() override;
+    void showMainWindow() override;
+    void showAbout() override;
+    void endProgram() override;
+    Operations& operations() const override { return operations_; }
 
 signals:
     void programEnded();
@@ -65,6 +70,9 @@ private:
     void endIfNothingOnScreen();
 
     Operations& operations_;
-    std::array<FormWindow*, kAllWindows.size()> windows_{};
+    // A window is forgotten when it reports that it closes, before its deferred deletion, so
+    // that the rest of the closing action already finds it absent; the guarded pointer also
+    // clears itself should a window ever be destroyed without closing.
+    std::array<QPointer<FormWindow>, kAllWindows.size()> windows_{};
     bool ended_ = false;
 };

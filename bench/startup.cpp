@@ -7,7 +7,7 @@
 //                                   (milliseconds from main), for bench/run
 #include "first_paint.h"
 
-#include "app/operations.h"
+#include "app/desktop_operations.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "windows/controls.h"

@@ -1,6 +1,6 @@
 # Window tests: real widgets on the offscreen platform, driven as a user would.
 function(talumo_add_ui_test name)
-    talumo_add_test(${name} SOURCES ${name}.cpp LIBS talumo_gui LABELS ui)
+    talumo_add_test(${name} SOURCES ${name}.cpp LIBS talumo_app LABELS ui)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

@@ -735,7 +735,7 @@ void HelpWindowTest::figuresComeFromTheOpeningWindow()
 {
     frmAjuda& h = open();
     // After the About box is closed the figure store is absent; a topic creates it again, hidden.
-    frmEntrada::showAbout(*f.registry);
+    f.registry->showAbout();
     f.registry->entrada().cmdEntra->click();
     WindowFixture::settle();
     QVERIFY(!f.registry->exists(WindowId::Entrada));

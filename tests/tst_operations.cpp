@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's message boxes as the program shows them: Portuguese buttons, the first one the
 // default, the icon asked for, and the answer returned.
-#include "app/operations.h"
+#include "app/desktop_operations.h"
 #include "app/startup.h"
 
 #include <QApplication>

@@ -43,6 +43,7 @@ private slots:
     void programEnd();
     void resultsAfterMainWindowClosed_data();
     void resultsAfterMainWindowClosed();
+    void windowDestroyedWithoutClosing();
     void explore();
 
 private:
@@ -515,6 +516,19 @@ void ShellTest::explore()
         }
     }
     qInfo("exploration: %d actions in %d runs of the program, seed %u", total, runs, seed);
+}
+
+// Nothing in the program deletes a window without closing it; should anything ever do, the
+// registry must not hand out the dead window but create it afresh.
+void ShellTest::windowDestroyedWithoutClosing()
+{
+    f.enterProgram();
+    delete f.registry->existing(WindowId::Talumo);
+    QVERIFY(!f.registry->exists(WindowId::Talumo));
+    f.registry->show(WindowId::Talumo);
+    QVERIFY(f.registry->isShown(WindowId::Talumo));
+    QCOMPARE(f.registry->talumo().txtPFSB[1]->text(), QString());
+    QVERIFY(!f.registry->ended());
 }
 
 QTEST_MAIN(ShellTest)

@@ -5,7 +5,7 @@
 // run under the C locale.
 #include "support/window_fixture.h"
 
-#include "app/operations.h"
+#include "app/desktop_operations.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

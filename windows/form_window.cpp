@@ -15,8 +15,8 @@ constexpr int kFrameHeight = 27;
 
 } // namespace
 
-FormWindow::FormWindow(WindowId id, WindowRegistry& registry)
-    : id_(id), registry_(registry), interior_(new QWidget(this))
+FormWindow::FormWindow(WindowId id, Navigator& navigator)
+    : id_(id), navigator_(navigator), interior_(new QWidget(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     interior_->setObjectName(QStringLiteral("interior"));

@@ -2,21 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/window_id.h"
+#include "windows/window_id.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 
-class WindowRegistry;
+class Navigator;
 
 // What the four windows share: a grey interior that holds the controls at fixed positions, the
-// load step run once after creation, the initial state when first shown, and the notice to the
-// registry when the window's own close command (or the program) closes it.
+// load step run once after creation, the initial state when first shown, the navigator through
+// which it reaches the other windows, and the notice to the registry when the window's own close
+// command (or the program) closes it.
 class FormWindow : public QMainWindow {
     Q_OBJECT
 public:
-    FormWindow(WindowId id, WindowRegistry& registry);
+    FormWindow(WindowId id, Navigator& navigator);
 
     WindowId id() const { return id_; }
     QWidget* interior() const { return interior_; }
@@ -33,7 +34,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The bounds of the restored window in twips, frame included, as the layouts give them.
     void setRestoredBounds(int left, int top, int width, int height);
-    WindowRegistry& registry() const { return registry_; }
+    Navigator& navigator() const { return navigator_; }
 
     // The menu bar, built the same way by every window that has one; an item runs `handler`,
     // the same function as the button it repeats.
@@ -50,6 +51,6 @@ protected:
 
 private:
     WindowId id_;
-    WindowRegistry& registry_;
+    Navigator& navigator_;
     QWidget* interior_;
 };

@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_ajuda.h"
 
-#include "app/registry.h"
 #include "windows/controls.h"
-#include "windows/frm_entrada.h"
+#include "windows/navigator.h"
 #include "windows/help_texts.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
@@ -132,7 +131,7 @@ void setFontSize(QWidget* w, double points)
 
 } // namespace
 
-frmAjuda::frmAjuda(WindowRegistry& registry) : FormWindow(WindowId::Ajuda, registry)
+frmAjuda::frmAjuda(Navigator& navigator) : FormWindow(WindowId::Ajuda, navigator)
 {
     setObjectName(QStringLiteral("frmAjuda"));
     setWindowTitle(QStringLiteral("T A L U M O  -  Ajuda"));
@@ -238,7 +237,7 @@ void frmAjuda::mostrarTopico(int k)
     case 2:
     case 3:
     case 4:
-        imgAjuda->setPicture(registry().entrada().figure(k));
+        imgAjuda->setPicture(navigator().figure(k));
         lblAjuda->setCaption(fromUtf8(help::kDefinitions[static_cast<std::size_t>(k)]));
         break;
     case 5:
@@ -274,10 +273,10 @@ void frmAjuda::mostrarTopico(int k)
 
 void frmAjuda::sair()
 {
-    registry().close(WindowId::Ajuda);
+    navigator().close(WindowId::Ajuda);
 }
 
 void frmAjuda::sobre()
 {
-    frmEntrada::showAbout(registry());
+    navigator().showAbout();
 }

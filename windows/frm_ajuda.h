@@ -19,7 +19,7 @@ class SSPanel;
 class frmAjuda : public FormWindow {
     Q_OBJECT
 public:
-    explicit frmAjuda(WindowRegistry& registry);
+    explicit frmAjuda(Navigator& navigator);
 
     // Shown maximized with the focus on option 1, which selects it: topic 1 is on screen
     // before the user acts.

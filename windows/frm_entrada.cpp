@@ -2,13 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_entrada.h"
 
-#include "app/registry.h"
 #include "windows/controls.h"
 #include "windows/credits.h"
-#include "windows/frm_talumo.h"
 #include "windows/layout.h"
-
-#include <QLineEdit>
+#include "windows/navigator.h"
 
 namespace {
 
@@ -47,11 +44,9 @@ const std::array<Picture, 5> kFigures{{
     {QStringLiteral(":/figures/figure4.svg"), {284, 250}},
 }};
 
-const QString kEnter = QStringLiteral("&Click para Entrar");
-
 } // namespace
 
-frmEntrada::frmEntrada(WindowRegistry& registry) : FormWindow(WindowId::Entrada, registry)
+frmEntrada::frmEntrada(Navigator& navigator) : FormWindow(WindowId::Entrada, navigator)
 {
     setObjectName(QStringLiteral("frmEntrada"));
     setWindowTitle(QStringLiteral("T A L U M O "));
@@ -74,7 +69,7 @@ frmEntrada::frmEntrada(WindowRegistry& registry) : FormWindow(WindowId::Entrada,
 
 void frmEntrada::load()
 {
-    cmdEntra->setText(kEnter);
+    setMode(Mode::Enter);
 }
 
 void frmEntrada::showInitial()
@@ -87,19 +82,18 @@ Picture frmEntrada::figure(int k) const
     return imgPFSB[static_cast<std::size_t>(k)]->picture();
 }
 
-void frmEntrada::showAbout(WindowRegistry& registry)
+void frmEntrada::setMode(Mode mode)
 {
-    registry.show(WindowId::Entrada);
-    registry.entrada().cmdEntra->setText(QStringLiteral("&OK"));
+    mode_ = mode;
+    cmdEntra->setText(mode == Mode::Enter ? QStringLiteral("&Click para Entrar")
+                                          : QStringLiteral("&OK"));
 }
 
 void frmEntrada::cmdEntraClick()
 {
-    WindowRegistry& r = registry(); // this window is gone after the first step
-    const bool entering = cmdEntra->text() == kEnter;
-    r.close(WindowId::Entrada);
-    if (entering) {
-        r.show(WindowId::Talumo);
-        r.focus(r.talumo().txtPFSB[1]);
-    }
+    Navigator& n = navigator(); // this window is gone after the first step
+    const bool entering = mode_ == Mode::Enter;
+    n.close(WindowId::Entrada);
+    if (entering)
+        n.showMainWindow();
 }

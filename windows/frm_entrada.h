@@ -16,7 +16,7 @@ class SSCommand;
 class frmEntrada : public FormWindow {
     Q_OBJECT
 public:
-    explicit frmEntrada(WindowRegistry& registry);
+    explicit frmEntrada(Navigator& navigator);
 
     void load() override;
     void showInitial() override;
@@ -24,12 +24,18 @@ public:
     // Figure k, 1 to 4, as the other windows show it.
     Picture figure(int k) const;
 
-    // The About box, as every "Sobre" item shows it: the window on screen, then its button "&OK".
-    static void showAbout(WindowRegistry& registry);
+    // What the button does: enter the program ("&Click para Entrar", from the load step on) or,
+    // once the window serves as the About box, only close it ("&OK").
+    enum class Mode { Enter, About };
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode);
 
     void cmdEntraClick();
 
     SSCommand* cmdEntra = nullptr;
     std::array<ImageBox*, 5> imgPFSB{};
     std::array<Label*, 9> lblInforProg{}; // elements 0, 1, 2, 4, 5 and 8
+
+private:
+    Mode mode_ = Mode::Enter;
 };

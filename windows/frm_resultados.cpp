@@ -2,14 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_resultados.h"
 
-#include "app/registry.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 #include "windows/controls.h"
-#include "windows/frm_entrada.h"
-#include "windows/frm_talumo.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
+#include "windows/navigator.h"
 
 #include <QMenuBar>
 
@@ -91,7 +89,7 @@ constexpr ControlSpec kLayout[] = {
 
 } // namespace
 
-frmResultados::frmResultados(WindowRegistry& registry) : FormWindow(WindowId::Resultados, registry)
+frmResultados::frmResultados(Navigator& navigator) : FormWindow(WindowId::Resultados, navigator)
 {
     setObjectName(QStringLiteral("frmResultados"));
     setWindowTitle(QStringLiteral("V E L O T R I N A"));
@@ -176,8 +174,8 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     cmdContinuacao->setEnabled(true);
     cmdCalcNov->setEnabled(false);
     cmdSair->setEnabled(false);
-    registry().show(WindowId::Resultados);
-    registry().focus(cmdContinuacao);
+    navigator().show(WindowId::Resultados);
+    navigator().focus(cmdContinuacao);
 }
 
 void frmResultados::continuacao()
@@ -194,30 +192,30 @@ void frmResultados::continuacao()
     cmdCalcNov->setEnabled(true);
     cmdSair->setEnabled(true);
     cmdContinuacao->setEnabled(false);
-    registry().focus(cmdCalcNov);
+    navigator().focus(cmdCalcNov);
 }
 
 void frmResultados::calcularNovamente()
 {
-    registry().talumo().clearEntries();
+    navigator().clearEntries();
     clearMeasurements();
-    registry().show(WindowId::Talumo);
+    navigator().show(WindowId::Talumo);
 }
 
 void frmResultados::sair()
 {
-    WindowRegistry& r = registry(); // this window is gone after the first step
-    r.close(WindowId::Resultados);
-    r.talumo().clearEntries();
-    r.resultados().clearMeasurements();
+    Navigator& n = navigator(); // this window is gone after the first step
+    n.close(WindowId::Resultados);
+    n.clearEntries();
+    n.clearResultMeasurements(); // of the results window created afresh, hidden
 }
 
 void frmResultados::ajuda()
 {
-    registry().show(WindowId::Ajuda);
+    navigator().show(WindowId::Ajuda);
 }
 
 void frmResultados::sobre()
 {
-    frmEntrada::showAbout(registry());
+    navigator().showAbout();
 }

@@ -19,7 +19,7 @@ class SSPanel;
 class frmResultados : public FormWindow {
     Q_OBJECT
 public:
-    explicit frmResultados(WindowRegistry& registry);
+    explicit frmResultados(Navigator& navigator);
 
     void load() override;
     void showInitial() override;

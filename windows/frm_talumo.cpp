@@ -2,15 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_talumo.h"
 
-#include "app/operations.h"
-#include "app/registry.h"
 #include "estimation/estimate.h"
 #include "estimation/reading.h"
 #include "windows/controls.h"
-#include "windows/frm_entrada.h"
-#include "windows/frm_resultados.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
+#include "windows/navigator.h"
+#include "windows/operations.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,7 +61,7 @@ constexpr int kFigureLeft = 720, kFigureTop = 2160, kFigureWidth = 4212, kFigure
 
 } // namespace
 
-frmTalumo::frmTalumo(WindowRegistry& registry) : FormWindow(WindowId::Talumo, registry)
+frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, navigator)
 {
     setObjectName(QStringLiteral("frmTalumo"));
     setWindowTitle(QStringLiteral("T A L U M O"));
@@ -141,7 +139,7 @@ void frmTalumo::mostrarFigura()
     imgPFSB->setGeometry(pxRect(kFigureLeft, kFigureTop, kFigureWidth, kFigureHeight));
     for (int k = 1; k <= 4; ++k) {
         if (optPFSB[static_cast<std::size_t>(k)]->isChecked()) {
-            imgPFSB->setPicture(registry().entrada().figure(k));
+            imgPFSB->setPicture(navigator().figure(k));
             break;
         }
     }
@@ -178,62 +176,61 @@ int frmTalumo::firstBlankEntry() const
 void frmTalumo::entryKey(int k)
 {
     const int next = k + 1 < 5 ? k + 1 : 1;
-    registry().focus(txtPFSB[static_cast<std::size_t>(next)]);
+    navigator().focus(txtPFSB[static_cast<std::size_t>(next)]);
     if (firstBlankEntry() == 0)
-        registry().focus(cmdCalcular);
+        navigator().focus(cmdCalcular);
 }
 
 void frmTalumo::calcular()
 {
-    frmResultados& results = registry().resultados();
-    results.clearMeasurements();
+    navigator().clearResultMeasurements();
     if (const int blank = firstBlankEntry()) {
-        Operations& ops = registry().operations();
+        Operations& ops = navigator().operations();
         ops.beep();
         ops.message(this, QStringLiteral("As medidas devem ser digitadas!"),
                     QStringLiteral("Apófise Mastoidea e Curva Frontal"),
                     Operations::Icon::Exclamation);
-        registry().focus(txtPFSB[static_cast<std::size_t>(blank)]);
+        navigator().focus(txtPFSB[static_cast<std::size_t>(blank)]);
         return;
     }
     talumo::MeasurementSet m;
     for (int k = 1; k <= 4; ++k)
         m[k] = talumo::readMeasurement(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString());
-    results.publish(talumo::estimate(m, decimalMark()));
+    navigator().publishResults(talumo::estimate(m, decimalMark()));
 }
 
 void frmTalumo::clearEntries()
 {
     for (int k = 1; k <= 4; ++k)
         txtPFSB[static_cast<std::size_t>(k)]->setText(QString());
-    registry().focus(txtPFSB[1]);
+    navigator().focus(txtPFSB[1]);
 }
 
 void frmTalumo::limpar()
 {
     clearEntries();
-    registry().show(WindowId::Talumo);
-    registry().resultados().clearMeasurements();
+    navigator().show(WindowId::Talumo);
+    navigator().clearResultMeasurements();
 }
 
 void frmTalumo::sair()
 {
-    Operations& ops = registry().operations();
+    Operations& ops = navigator().operations();
     ops.beep();
     if (ops.askYesNo(this, QStringLiteral("Deseja Fechar o Programa?"),
                      QStringLiteral("Sair do VELOTRINA"), Operations::Icon::Question)) {
-        registry().endProgram();
+        navigator().endProgram();
         return;
     }
-    registry().focus(txtPFSB[1]);
+    navigator().focus(txtPFSB[1]);
 }
 
 void frmTalumo::ajuda()
 {
-    registry().show(WindowId::Ajuda);
+    navigator().show(WindowId::Ajuda);
 }
 
 void frmTalumo::sobre()
 {
-    frmEntrada::showAbout(registry());
+    navigator().showAbout();
 }

@@ -19,7 +19,7 @@ class SSPanel;
 class frmTalumo : public FormWindow {
     Q_OBJECT
 public:
-    explicit frmTalumo(WindowRegistry& registry);
+    explicit frmTalumo(Navigator& navigator);
 
     void load() override;
     void showInitial() override;

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/operations.h"
+#include "windows/operations.h"
 
 #include <QList>
 #include <QString>

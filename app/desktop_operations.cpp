@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/operations.h"
+#include "app/desktop_operations.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -7,8 +7,9 @@
 class QWidget;
 
 // What the windows ask of the desktop beyond their own widgets: the beep, the two kinds of
-// message box and the end of the program. Tests put a scripted answerer in its place, so no test
-// waits in a modal loop.
+// message box and the end of the program. The application gives the desktop's own
+// (DesktopOperations); tests put a scripted answerer in its place, so no test waits in a modal
+// loop.
 class Operations {
 public:
     enum class Icon { Exclamation, Question };
@@ -21,13 +22,4 @@ public:
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
     // Leaves the event loop; the registry has already closed every window.
     virtual void quit() = 0;
-};
-
-// The desktop's own: QMessageBox with Portuguese buttons, QApplication::beep, QCoreApplication::quit.
-class DesktopOperations final : public Operations {
-public:
-    void beep() override;
-    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
-    bool askYesNo(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
-    void quit() override;
 };
