@@ -103,6 +103,7 @@ class AccessibilityTest : public QObject
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void everyFocusableControlIsNamed_data();
     void everyFocusableControlIsNamed();

@@ -79,6 +79,7 @@ class HelpWindowTest : public QObject {
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void window();
     void menus();

@@ -15,6 +15,7 @@ class OpeningWindowTest : public QObject {
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void startState();
     void layout_data();

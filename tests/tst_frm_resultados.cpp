@@ -34,6 +34,7 @@ class ResultsWindowTest : public QObject {
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void transitions_data();
     void transitions();

@@ -37,6 +37,7 @@ class ShellTest : public QObject {
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void typicalRun();
     void programEnd_data();

@@ -66,6 +66,7 @@ class TranslationsTest : public QObject
 private slots:
     void initTestCase() { prepareForTests(*qApp); }
     void init() { f.reset(); }
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
 
     void entryContextMenu_data();
     void entryContextMenu();

@@ -8,7 +8,8 @@
 #include <QString>
 
 // Answers message boxes from a script and records every call, so tests never wait on a modal
-// loop. An unexpected question fails loudly instead of guessing.
+// loop. A question without a scripted answer gets "Não" and is recorded; the window tests'
+// cleanup (WindowFixture::verifyNoUnexpectedQuestion) fails on it.
 class ScriptedOperations final : public Operations {
 public:
     struct Box {

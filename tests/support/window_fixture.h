@@ -63,6 +63,15 @@ public:
         return QApplication::focusWidget();
     }
 
+    // Run by every window test's cleanup: a question no answer was scripted for fails the test,
+    // even when the "Não" it got instead changed nothing the test looks at.
+    void verifyNoUnexpectedQuestion() const
+    {
+        QVERIFY2(ops.unexpectedQuestions.isEmpty(),
+                 qPrintable(QStringLiteral("unexpected question: ") +
+                            ops.unexpectedQuestions.join(QStringLiteral(" | "))));
+    }
+
     // Start-up and "&Click para Entrar": the main window on screen, the caret in its first box.
     void enterProgram();
     // Types the four values into the main window's boxes (an empty string leaves a box blank).
