@@ -4,6 +4,7 @@ function(talumo_add_ui_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
+talumo_add_ui_test(tst_layout)
 talumo_add_ui_test(tst_frm_talumo)
 talumo_add_ui_test(tst_frm_resultados)
 talumo_add_ui_test(tst_frm_entrada)

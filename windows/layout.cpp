@@ -8,6 +8,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <stdexcept>
+#include <string>
+
+void Controls::noSuchControl(const char* name, const char* kind)
+{
+    throw std::logic_error(std::string("the layout has no ") + kind + " named " + name);
+}
+
 QFont fontFor(const FontSpec& wanted, const FontSpec& windowFont)
 {
     const FontSpec& f = wanted.family ? wanted : windowFont;

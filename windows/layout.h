@@ -71,13 +71,16 @@ constexpr const char* shownLimits(int k, bool female)
     return (female ? l.femaleShown : l.maleShown).data();
 }
 
-// The widgets a table produced, found by object name.
+// The widgets a table produced, found by object name. A name that the table lacks, or that names
+// a control of another kind, is a fault of the program: it throws std::logic_error in every
+// build rather than hand a null pointer to the window being built.
 class Controls {
 public:
     template <class T> T* get(const char* name) const
     {
         auto* w = qobject_cast<T*>(byName_.value(QString::fromLatin1(name)));
-        Q_ASSERT_X(w, "Controls::get", name);
+        if (!w)
+            noSuchControl(name, T::staticMetaObject.className());
         return w;
     }
     // Element `index` of a control array: "txtPFSB", 1 is "txtPFSB(1)".
@@ -89,6 +92,7 @@ public:
     void add(const QString& name, QWidget* w) { byName_.insert(name, w); }
 
 private:
+    [[noreturn]] static void noSuchControl(const char* name, const char* kind);
     QHash<QString, QWidget*> byName_;
 };
 

@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The layout builder's lookups by name: a name a window asks for that its table lacks stops the
+// window being built, in this build as in any other, instead of leaving a null control.
+#include "windows/controls.h"
+#include "windows/layout.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// clang-format off
+constexpr ControlSpec kRows[] = {
+    {"fraX", Kind::Frame, nullptr, 0, 0, 1500, 1500, "X"},
+    {"txtX(1)", Kind::Text, "fraX", 15, 15, 600, 240},
+    {"cmdX", Kind::Command, nullptr, 0, 1500, 600, 375, "&X"},
+};
+constexpr ControlSpec kOrphan[] = {
+    {"txtX(1)", Kind::Text, "fraNowhere", 15, 15, 600, 240},
+};
+// clang-format on
+
+constexpr FontSpec kFont{"MS Sans Serif", 7.8};
+
+// What a lookup threw, or a note that it returned.
+QString thrown(const std::function<void()>& lookup)
+{
+    try {
+        lookup();
+    } catch (const std::logic_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(the lookup returned)");
+}
+
+} // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void found();
+    void missing_data();
+    void missing();
+    void unknownParent();
+};
+
+void LayoutTest::found()
+{
+    QWidget interior;
+    const Controls c = buildLayout(&interior, kRows, kFont);
+    QLineEdit* text = c.get<QLineEdit>("txtX", 1);
+    QCOMPARE(text->objectName(), QStringLiteral("txtX(1)"));
+    QCOMPARE(text->parentWidget(), c.get<SSFrame>("fraX"));
+}
+
+void LayoutTest::missing_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("index"); // -1: no index
+    QTest::addColumn<bool>("asText"); // looked up as a QLineEdit rather than any QWidget
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown name") << QByteArray("cmdY") << -1 << false
+                                  << "the layout has no QWidget named cmdY";
+    QTest::newRow("unknown index") << QByteArray("txtX") << 2 << true
+                                   << "the layout has no QLineEdit named txtX(2)";
+    QTest::newRow("another kind") << QByteArray("cmdX") << -1 << true
+                                  << "the layout has no QLineEdit named cmdX";
+}
+
+void LayoutTest::missing()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, index);
+    QFETCH(bool, asText);
+    QFETCH(QString, message);
+    QWidget interior;
+    const Controls c = buildLayout(&interior, kRows, kFont);
+    QCOMPARE(thrown([&] {
+                 if (asText && index >= 0)
+                     c.get<QLineEdit>(name.constData(), index);
+                 else if (asText)
+                     c.get<QLineEdit>(name.constData());
+                 else
+                     c.get<QWidget>(name.constData());
+             }),
+             message);
+}
+
+void LayoutTest::unknownParent()
+{
+    QWidget interior;
+    QCOMPARE(thrown([&] { buildLayout(&interior, kOrphan, kFont); }),
+             QStringLiteral("the layout has no QWidget named fraNowhere"));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
