@@ -20,8 +20,8 @@
 class QSvgRenderer;
 
 // A run of this many spaces or more in a word-wrapped caption starts a new line: the captions
-// use such runs to fill the rest of a line, which only works with the metrics of the original
-// faces; a line break gives the same lines with any face.
+// use such runs to fill the rest of a line, which only works with the faces they were spaced
+// for, not with the installed ones; a line break gives the same lines with any face.
 inline constexpr int kLineBreakRun = 13;
 QString breakLongRuns(const QString& caption);
 

@@ -81,7 +81,9 @@ inline constexpr std::array kLogitParts{
 inline constexpr auto kLogit = join<bytes(kLogitParts)>(kLogitParts);
 static_assert(characters(kLogit.view()) == 100);
 
-// Topic 9. The first part ends in "Regressão Lo", as the original does.
+// Topic 9. The first part breaks off inside a word ("Regressão Lo") and the text goes on with
+// the next sentence: the help shows the text as it stands, and the lengths below keep an edit from
+// completing it by accident.
 inline constexpr std::array kObjectiveParts{
     Part{7, "O objetivo do Programa é iden- tificar o  sexo  através  das  medidas PalMD-PalME,  "
             "Fi-Enp,  SfzD-SfzE e  B-L,  tendo  em  média  82,7%  de acerto na Regressão Lo"},
