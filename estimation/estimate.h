@@ -14,6 +14,13 @@ namespace talumo {
 // A method's verdict, with the one-letter code the batch tool writes.
 enum class Verdict : char { Female = 'F', Male = 'M', Undetermined = 'I' };
 
+// Where a verdict stands in a tally of verdicts: female, male, undetermined.
+inline constexpr std::size_t kVerdictKinds = 3;
+constexpr std::size_t verdictIndex(Verdict v) noexcept
+{
+    return v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2;
+}
+
 // One result sentence (UTF-8), held by value so that an estimate never allocates.
 class Sentence {
 public:

@@ -14,8 +14,6 @@ using namespace talumo;
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 MeasurementSet read(const QStringList& texts)
 {
     MeasurementSet m;
@@ -154,8 +152,8 @@ void EstimationTest::formatting()
         return pattern.isEmpty() ? formatGeneral(value, mark)
                                  : formatPattern(value, pattern.toStdString(), mark);
     };
-    QCOMPARE(q(format('.').view()), point);
-    QCOMPARE(q(format(',').view()), comma);
+    QCOMPARE(QString::fromUtf8(format('.').view()), point);
+    QCOMPARE(QString::fromUtf8(format(',').view()), comma);
 }
 
 void EstimationTest::estimateLines_data()
@@ -217,10 +215,10 @@ void EstimationTest::estimateLines()
 
     const char decimalMark = mark.at(0).toLatin1();
     const EstimationResult r = estimate(read(entries), decimalMark);
-    QCOMPARE(q(formatGeneral(r.logit, decimalMark).view()), logit);
-    QCOMPARE(q(formatPattern(r.probability4, "0.0000", decimalMark).view()), probability);
+    QCOMPARE(QString::fromUtf8(formatGeneral(r.logit, decimalMark).view()), logit);
+    QCOMPARE(QString::fromUtf8(formatPattern(r.probability4, "0.0000", decimalMark).view()), probability);
     for (int line = 1; line <= kLastLine; ++line)
-        QCOMPARE(q(r.lines[static_cast<std::size_t>(line)].view()), lines.at(line - 1));
+        QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()), lines.at(line - 1));
 
     for (const double v : {r.logit, r.probability, r.probability4, r.femalePercent,
                            r.malePercent, r.femaleScore, r.maleScore})
@@ -270,7 +268,7 @@ void EstimationTest::limitBoundaries()
     const std::string_view expected = verdict == QLatin1String("F")   ? sentences::kLimitFemale[i]
                                       : verdict == QLatin1String("M") ? sentences::kLimitMale[i]
                                                                       : sentences::kUndetermined;
-    QCOMPARE(q(r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view()), q(expected));
+    QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view()), QString::fromUtf8(expected));
 }
 
 void EstimationTest::constantsAsShown()
@@ -278,15 +276,15 @@ void EstimationTest::constantsAsShown()
     // The shown texts are what the windows print; each must name the value computed with,
     // except the female constant, which is shown as 245.31922 and computed as 245.1922.
     QCOMPARE(kReference.female[0].value, -245.1922);
-    QCOMPARE(q(kReference.female[0].shown), QStringLiteral("245.31922"));
+    QCOMPARE(QString::fromUtf8(kReference.female[0].shown), QStringLiteral("245.31922"));
     const auto sameNumber = [](const Constant& c) {
-        const double shown = QString(q(c.shown)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        const double shown = QString(QString::fromUtf8(c.shown)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
         return shown == std::abs(c.value);
     };
     for (int k = 0; k <= kMeasurementCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (k != 1)
-            QVERIFY2(sameNumber(kReference.logit[i]), qPrintable(q(kReference.logit[i].shown)));
+            QVERIFY2(sameNumber(kReference.logit[i]), qPrintable(QString::fromUtf8(kReference.logit[i].shown)));
         if (k != 0)
             QVERIFY(sameNumber(kReference.female[i]));
         QVERIFY(sameNumber(kReference.male[i]));
@@ -296,10 +294,10 @@ void EstimationTest::constantsAsShown()
         for (const Constant* c : {&l.femaleLower, &l.femaleUpper, &l.maleLower, &l.maleUpper})
             QVERIFY(sameNumber(*c));
         QVERIFY(l.femaleUpper.value < l.maleLower.value);
-        QCOMPARE(q(l.femaleShown),
-                 QStringLiteral("  Fem: %1 à %2 mm").arg(q(l.femaleLower.shown), q(l.femaleUpper.shown)));
-        QCOMPARE(q(l.maleShown),
-                 QStringLiteral("Masc: %1 à %2 mm").arg(q(l.maleLower.shown), q(l.maleUpper.shown)));
+        QCOMPARE(QString::fromUtf8(l.femaleShown),
+                 QStringLiteral("  Fem: %1 à %2 mm").arg(QString::fromUtf8(l.femaleLower.shown), QString::fromUtf8(l.femaleUpper.shown)));
+        QCOMPARE(QString::fromUtf8(l.maleShown),
+                 QStringLiteral("Masc: %1 à %2 mm").arg(QString::fromUtf8(l.maleLower.shown), QString::fromUtf8(l.maleUpper.shown)));
     }
 }
 

@@ -238,12 +238,12 @@ void frmAjuda::mostrarTopico(int k)
     case 3:
     case 4:
         imgAjuda->setPicture(navigator().figure(k));
-        lblAjuda->setCaption(fromUtf8(help::kDefinitions[static_cast<std::size_t>(k)]));
+        lblAjuda->setCaption(QString::fromUtf8(help::kDefinitions[static_cast<std::size_t>(k)]));
         break;
     case 5:
         lblAjuda->setGeometry(pxRect(480, 3000, 4572, 492));
         setFontSize(lblAjuda, 9.6);
-        lblAjuda->setCaption(fromUtf8(help::kLogit.view()));
+        lblAjuda->setCaption(QString::fromUtf8(help::kLogit.view()));
         lblAjuda->setVisible(true);
         break;
     case 6:
@@ -261,7 +261,7 @@ void frmAjuda::mostrarTopico(int k)
     case 9:
         lblAjuda->setGeometry(pxRect(960, 1560, 3372, 2292));
         setFontSize(lblAjuda, 9.6);
-        lblAjuda->setCaption(fromUtf8(help::kObjective.view()));
+        lblAjuda->setCaption(QString::fromUtf8(help::kObjective.view()));
         lblAjuda->setVisible(true);
         break;
     case 10:

@@ -158,7 +158,7 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     // an earlier calculation stays on screen.
     for (int line = 1; line <= talumo::kLastLine; ++line)
         lblResultados[static_cast<std::size_t>(line)]->setCaption(
-            fromUtf8(r.lines[static_cast<std::size_t>(line)].view()));
+            QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()));
     pnlResult[1]->setVisible(true);
     pnlResult[2]->setVisible(true);
     pnlResult[3]->setVisible(false);
@@ -167,10 +167,10 @@ void frmResultados::publish(const talumo::EstimationResult& r)
         lblResultados[static_cast<std::size_t>(line)]->setAutoSize(true);
     for (int k = 1; k <= 4; ++k)
         lblMostMed[static_cast<std::size_t>(k)]->setCaption(
-            fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
-    lblResultLogito->setCaption(fromUtf8(talumo::formatGeneral(r.logit, mark).view()));
+            QString::fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
+    lblResultLogito->setCaption(QString::fromUtf8(talumo::formatGeneral(r.logit, mark).view()));
     lblResultProb->setCaption(
-        fromUtf8(talumo::formatPattern(r.probability4, "0.0000", mark).view()));
+        QString::fromUtf8(talumo::formatPattern(r.probability4, "0.0000", mark).view()));
     cmdContinuacao->setEnabled(true);
     cmdCalcNov->setEnabled(false);
     cmdSair->setEnabled(false);

@@ -56,8 +56,8 @@ constexpr ControlSpec kLayout[] = {
 };
 // clang-format on
 
-// The figure viewer's picture box, wherever the layout first put it.
-constexpr int kFigureLeft = 720, kFigureTop = 2160, kFigureWidth = 4212, kFigureHeight = 3852;
+// Where the figure viewer shows its picture, whatever the layout row of the box says.
+constexpr QRect kFigureBox = pxRect(720, 2160, 4212, 3852);
 
 } // namespace
 
@@ -126,7 +126,6 @@ void frmTalumo::load()
 {
     txtPFSB[1]->setText(QString());
     optPFSB[1]->setChecked(true); // runs the figure display, as a click does
-    imgPFSB->setGeometry(pxRect(kFigureLeft, kFigureTop, kFigureWidth, kFigureHeight));
 }
 
 void frmTalumo::showInitial()
@@ -136,7 +135,7 @@ void frmTalumo::showInitial()
 
 void frmTalumo::mostrarFigura()
 {
-    imgPFSB->setGeometry(pxRect(kFigureLeft, kFigureTop, kFigureWidth, kFigureHeight));
+    imgPFSB->setGeometry(kFigureBox);
     for (int k = 1; k <= 4; ++k) {
         if (optPFSB[static_cast<std::size_t>(k)]->isChecked()) {
             imgPFSB->setPicture(navigator().figure(k));

@@ -20,7 +20,7 @@ constexpr int px(int twips)
 {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
-inline QRect pxRect(int left, int top, int width, int height)
+constexpr QRect pxRect(int left, int top, int width, int height)
 {
     return {px(left), px(top), px(width), px(height)};
 }

@@ -13,13 +13,8 @@ char decimalMark()
     return mark.size() == 1 && mark.at(0).unicode() < 0x80 ? mark.at(0).toLatin1() : '.';
 }
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString measurementAccessibleName(int k)
 {
     return QStringLiteral("%1 (milímetros)")
-        .arg(fromUtf8(talumo::kMeasurementNames[static_cast<std::size_t>(k)].label));
+        .arg(QString::fromUtf8(talumo::kMeasurementNames[static_cast<std::size_t>(k)].label));
 }

@@ -4,12 +4,8 @@
 
 #include <QString>
 
-#include <string_view>
-
 // The decimal mark of the user's regional settings, for the numbers the windows write.
 char decimalMark();
-
-QString fromUtf8(std::string_view text);
 
 // What a screen reader announces for entry box k: the measurement and its unit.
 QString measurementAccessibleName(int k);
