@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace talumo::app {
+
 namespace {
 
-QMessageBox::Icon boxIcon(Operations::Icon icon)
+QMessageBox::Icon boxIcon(windows::Operations::Icon icon)
 {
-    return icon == Operations::Icon::Question ? QMessageBox::Question : QMessageBox::Warning;
+    return icon == windows::Operations::Icon::Question ? QMessageBox::Question : QMessageBox::Warning;
 }
 
 } // namespace
@@ -44,3 +46,5 @@ void DesktopOperations::quit()
 {
     QCoreApplication::quit();
 }
+
+} // namespace talumo::app

@@ -9,10 +9,10 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    prepareApplication(app);
+    talumo::app::prepareApplication(app);
 
-    DesktopOperations operations;
-    WindowRegistry windows(operations);
+    talumo::app::DesktopOperations operations;
+    talumo::app::WindowRegistry windows(operations);
     windows.start();
     return QApplication::exec();
 }

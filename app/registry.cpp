@@ -11,6 +11,10 @@
 
 #include <QLineEdit>
 
+namespace talumo::app {
+
+using namespace talumo::windows;
+
 namespace {
 
 std::size_t slot(WindowId id) { return static_cast<std::size_t>(id); }
@@ -178,3 +182,5 @@ void WindowRegistry::endProgram()
     emit programEnded();
     operations_.quit();
 }
+
+} // namespace talumo::app

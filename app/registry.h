@@ -21,58 +21,64 @@
 
 #include <array>
 
+namespace talumo::windows {
 class FormWindow;
 class frmAjuda;
 class frmEntrada;
 class frmResultados;
 class frmTalumo;
+} // namespace talumo::windows
 
-class WindowRegistry : public QObject, public Navigator {
+namespace talumo::app {
+
+class WindowRegistry : public QObject, public windows::Navigator {
     Q_OBJECT
 public:
-    explicit WindowRegistry(Operations& operations, QObject* parent = nullptr);
+    explicit WindowRegistry(windows::Operations& operations, QObject* parent = nullptr);
     ~WindowRegistry() override;
 
     // Start-up: the opening window, created and shown, the only window.
     void start();
 
     // Access to a window's controls: creates it hidden if it is absent.
-    frmEntrada& entrada();
-    frmTalumo& talumo();
-    frmResultados& resultados();
-    frmAjuda& ajuda();
-    FormWindow& access(WindowId id);
+    windows::frmEntrada& entrada();
+    windows::frmTalumo& talumo();
+    windows::frmResultados& resultados();
+    windows::frmAjuda& ajuda();
+    windows::FormWindow& access(windows::WindowId id);
 
-    FormWindow* existing(WindowId id) const; // nullptr when absent
-    bool exists(WindowId id) const { return existing(id) != nullptr; }
-    bool isShown(WindowId id) const;
+    windows::FormWindow* existing(windows::WindowId id) const; // nullptr when absent
+    bool exists(windows::WindowId id) const { return existing(id) != nullptr; }
+    bool isShown(windows::WindowId id) const;
     bool ended() const { return ended_; }
 
     // The navigator.
-    void show(WindowId id) override;
-    void close(WindowId id) override;
+    void show(windows::WindowId id) override;
+    void close(windows::WindowId id) override;
     void focus(QWidget* control) override;
-    Picture figure(int k) override;
+    windows::Picture figure(int k) override;
     void publishResults(const talumo::EstimationResult& result) override;
     void clearResultMeasurements() override;
     void clearEntries() override;
     void showMainWindow() override;
     void showAbout() override;
     void endProgram() override;
-    Operations& operations() const override { return operations_; }
+    windows::Operations& operations() const override { return operations_; }
 
 signals:
     void programEnded();
 
 private:
-    FormWindow* create(WindowId id);
-    void forget(FormWindow* window);
+    windows::FormWindow* create(windows::WindowId id);
+    void forget(windows::FormWindow* window);
     void endIfNothingOnScreen();
 
-    Operations& operations_;
+    windows::Operations& operations_;
     // A window is forgotten when it reports that it closes, before its deferred deletion, so
     // that the rest of the closing action already finds it absent; the guarded pointer also
     // clears itself should a window ever be destroyed without closing.
-    std::array<QPointer<FormWindow>, kAllWindows.size()> windows_{};
+    std::array<QPointer<windows::FormWindow>, windows::kAllWindows.size()> windows_{};
     bool ended_ = false;
 };
+
+} // namespace talumo::app

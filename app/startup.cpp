@@ -10,6 +10,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace talumo::app {
+
 void prepareApplication(QApplication& app)
 {
     QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
@@ -30,3 +32,5 @@ void prepareApplication(QApplication& app)
     // closing one window while an action shows another must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 }
+
+} // namespace talumo::app

@@ -38,6 +38,9 @@
 #include <functional>
 #include <vector>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace
 {
 

@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace
 {
 

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace
 {
 

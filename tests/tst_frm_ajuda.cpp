@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QRadioButton>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace {
 
 QString spaces(int n) { return {n, QLatin1Char(' ')}; }

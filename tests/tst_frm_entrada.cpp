@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 class OpeningWindowTest : public QObject {
     Q_OBJECT
 

@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QMenuBar>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace {
 
 // What the window shows in one state, as letters: panels "1234", buttons and items

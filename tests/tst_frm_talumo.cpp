@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QRadioButton>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 

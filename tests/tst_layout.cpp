@@ -11,6 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace talumo::windows;
+
 namespace {
 
 // clang-format off

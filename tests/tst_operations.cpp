@@ -13,6 +13,9 @@
 
 #include <functional>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace {
 
 // Runs `inspect` on the message box once it is open, then presses the button with `press`.

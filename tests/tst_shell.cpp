@@ -14,6 +14,9 @@
 
 #include <functional>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace {
 
 QString stateOf(const WindowRegistry& r, WindowId id)

@@ -15,6 +15,9 @@
 
 #include <functional>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace
 {
 

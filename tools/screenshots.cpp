@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace talumo::app;
+using namespace talumo::windows;
+
 namespace {
 
 bool save(QWidget& w, const QDir& dir, const QString& name)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace talumo::windows {
+
 QString breakLongRuns(const QString& caption)
 {
     static const QRegularExpression longRun(QStringLiteral(" {%1,}").arg(kLineBreakRun));
@@ -237,3 +239,5 @@ void LineWidget::paintEvent(QPaintEvent*)
     p.setPen(QPen(palette().color(QPalette::WindowText), 1));
     p.drawLine(from_ - pos(), to_ - pos());
 }
+
+} // namespace talumo::windows

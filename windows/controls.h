@@ -19,6 +19,8 @@
 
 class QSvgRenderer;
 
+namespace talumo::windows {
+
 // A run of this many spaces or more in a word-wrapped caption starts a new line: the captions
 // use such runs to fill the rest of a line, which only works with the faces they were spaced
 // for, not with the installed ones; a line break gives the same lines with any face.
@@ -134,3 +136,5 @@ protected:
 private:
     QPoint from_, to_;
 };
+
+} // namespace talumo::windows

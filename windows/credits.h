@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+namespace talumo::windows {
+
 // The credit texts of the opening window, by the index of the label that shows them. They name
 // roles, not persons, and carry no contact data; a distributor replaces them here alone.
 struct Credits {
@@ -18,3 +20,5 @@ inline constexpr Credits kCredits{
     "Odontologia Legal",
     "Estimativa do sexo em crânios secos por quatro medidas lineares",
 };
+
+} // namespace talumo::windows

@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+namespace talumo::windows {
+
 namespace {
 
 // The classic sizable frame: four pixels each side and a 19-pixel title bar.
@@ -50,3 +52,5 @@ void FormWindow::addSeparator(QMenu* menu, const char* name)
 {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
+
+} // namespace talumo::windows

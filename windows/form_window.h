@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 
+namespace talumo::windows {
+
 class Navigator;
 
 // What the four windows share: a grey interior that holds the controls at fixed positions, the
@@ -54,3 +56,5 @@ private:
     Navigator& navigator_;
     QWidget* interior_;
 };
+
+} // namespace talumo::windows

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+namespace talumo::windows {
+
 namespace {
 
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
@@ -280,3 +282,5 @@ void frmAjuda::sobre()
 {
     navigator().showAbout();
 }
+
+} // namespace talumo::windows

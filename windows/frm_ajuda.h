@@ -6,12 +6,15 @@
 
 #include <array>
 
-class ImageBox;
-class Label;
-class LineWidget;
 class QAction;
 class QMenu;
 class QRadioButton;
+
+namespace talumo::windows {
+
+class ImageBox;
+class Label;
+class LineWidget;
 class SSFrame;
 class SSPanel;
 
@@ -58,3 +61,5 @@ private:
     void buildMenus();
     int pressed_ = 0; // the option being pressed, whose click will show its topic
 };
+
+} // namespace talumo::windows

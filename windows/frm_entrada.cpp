@@ -7,6 +7,8 @@
 #include "windows/layout.h"
 #include "windows/navigator.h"
 
+namespace talumo::windows {
+
 namespace {
 
 constexpr FontSpec kDialogFont{"MS Sans Serif", 7.8, false};
@@ -97,3 +99,5 @@ void frmEntrada::cmdEntraClick()
     if (entering)
         n.showMainWindow();
 }
+
+} // namespace talumo::windows

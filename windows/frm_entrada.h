@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace talumo::windows {
+
 class ImageBox;
 class Label;
 class Picture;
@@ -39,3 +41,5 @@ public:
 private:
     Mode mode_ = Mode::Enter;
 };
+
+} // namespace talumo::windows

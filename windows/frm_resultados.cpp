@@ -11,6 +11,8 @@
 
 #include <QMenuBar>
 
+namespace talumo::windows {
+
 namespace {
 
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
@@ -219,3 +221,5 @@ void frmResultados::sobre()
 {
     navigator().showAbout();
 }
+
+} // namespace talumo::windows

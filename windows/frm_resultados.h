@@ -9,8 +9,12 @@
 namespace talumo {
 struct EstimationResult;
 }
-class Label;
+
 class QAction;
+
+namespace talumo::windows {
+
+class Label;
 class SSCommand;
 class SSPanel;
 
@@ -52,3 +56,5 @@ public:
 private:
     void buildMenus();
 };
+
+} // namespace talumo::windows

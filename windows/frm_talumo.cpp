@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+namespace talumo::windows {
+
 namespace {
 
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
@@ -233,3 +235,5 @@ void frmTalumo::sobre()
 {
     navigator().showAbout();
 }
+
+} // namespace talumo::windows

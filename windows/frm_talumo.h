@@ -6,11 +6,14 @@
 
 #include <array>
 
-class ImageBox;
-class Label;
 class QAction;
 class QLineEdit;
 class QRadioButton;
+
+namespace talumo::windows {
+
+class ImageBox;
+class Label;
 class SSCommand;
 class SSFrame;
 class SSPanel;
@@ -60,3 +63,5 @@ private:
     void buildMenus();
     int firstBlankEntry() const; // 0 when none is blank
 };
+
+} // namespace talumo::windows

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace help {
+namespace talumo::windows::help {
 
 struct Part {
     std::size_t spacesBefore;
@@ -133,4 +133,4 @@ inline constexpr auto kMaleFunction = join<bytes(kMaleFunctionParts)>(kMaleFunct
 static_assert(characters(kMaleFunctionParts[0].text) == 41);
 static_assert(characters(kMaleFunction.view()) == 127);
 
-} // namespace help
+} // namespace talumo::windows::help

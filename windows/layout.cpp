@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace talumo::windows {
+
 void Controls::noSuchControl(const char* name, const char* kind)
 {
     throw std::logic_error(std::string("the layout has no ") + kind + " named " + name);
@@ -135,3 +137,5 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
     }
     return controls;
 }
+
+} // namespace talumo::windows

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+namespace talumo::windows {
+
 // Each window describes its controls as a table of ControlSpec rows, in creation order, with
 // positions in twips relative to the parent's interior; one builder turns any table into widgets.
 
@@ -102,3 +104,5 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
 
 QFont fontFor(const FontSpec& wanted, const FontSpec& windowFont);
 void setColours(QWidget* w, std::int32_t fore, std::int32_t back);
+
+} // namespace talumo::windows

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+namespace talumo::windows {
+
 char decimalMark()
 {
     const QString mark = QLocale::system().decimalPoint();
@@ -18,3 +20,5 @@ QString measurementAccessibleName(int k)
     return QStringLiteral("%1 (milímetros)")
         .arg(QString::fromUtf8(talumo::kMeasurementNames[static_cast<std::size_t>(k)].label));
 }
+
+} // namespace talumo::windows

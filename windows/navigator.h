@@ -9,12 +9,15 @@
 
 #include "windows/window_id.h"
 
-class Operations;
-class Picture;
 class QWidget;
 namespace talumo {
 struct EstimationResult;
 }
+
+namespace talumo::windows {
+
+class Operations;
+class Picture;
 
 class Navigator {
 public:
@@ -46,3 +49,5 @@ public:
 protected:
     ~Navigator() = default;
 };
+
+} // namespace talumo::windows

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace talumo::windows {
+
 // What the windows ask of the desktop beyond their own widgets: the beep, the two kinds of
 // message box and the end of the program. The application gives the desktop's own
 // (DesktopOperations); tests put a scripted answerer in its place, so no test waits in a modal
@@ -23,3 +25,5 @@ public:
     // Leaves the event loop; the registry has already closed every window.
     virtual void quit() = 0;
 };
+
+} // namespace talumo::windows

@@ -4,7 +4,11 @@
 
 #include <array>
 
+namespace talumo::windows {
+
 enum class WindowId { Entrada, Talumo, Resultados, Ajuda };
 
 inline constexpr std::array kAllWindows{WindowId::Entrada, WindowId::Talumo, WindowId::Resultados,
                                         WindowId::Ajuda};
+
+} // namespace talumo::windows

@@ -10,7 +10,7 @@
 // Answers message boxes from a script and records every call, so tests never wait on a modal
 // loop. A question without a scripted answer gets "Não" and is recorded; the window tests'
 // cleanup (WindowFixture::verifyNoUnexpectedQuestion) fails on it.
-class ScriptedOperations final : public Operations {
+class ScriptedOperations final : public talumo::windows::Operations {
 public:
     struct Box {
         QString text;

@@ -21,7 +21,7 @@
 
 class WindowFixture {
 public:
-    WindowFixture() : registry(std::make_unique<WindowRegistry>(ops)) {}
+    WindowFixture() : registry(std::make_unique<talumo::app::WindowRegistry>(ops)) {}
     ~WindowFixture() { reset(); }
 
     // A fresh program: no window exists, no answers are pending.
@@ -30,7 +30,7 @@ public:
         registry.reset();
         settle();
         ops = ScriptedOperations();
-        registry = std::make_unique<WindowRegistry>(ops);
+        registry = std::make_unique<talumo::app::WindowRegistry>(ops);
     }
 
     // Lets queued work run (window deletion, activation, the end-of-program check).
@@ -80,7 +80,7 @@ public:
     void calculate(const QStringList& values);
 
     ScriptedOperations ops;
-    std::unique_ptr<WindowRegistry> registry;
+    std::unique_ptr<talumo::app::WindowRegistry> registry;
 };
 
 inline void WindowFixture::enterProgram()
@@ -92,7 +92,7 @@ inline void WindowFixture::enterProgram()
 
 inline void WindowFixture::fill(const QStringList& values)
 {
-    frmTalumo& main = registry->talumo();
+    talumo::windows::frmTalumo& main = registry->talumo();
     for (int k = 1; k <= 4; ++k) {
         QLineEdit* box = main.txtPFSB[static_cast<std::size_t>(k)];
         box->clear();
@@ -117,5 +117,5 @@ inline void prepareForTests(QApplication& app)
             return;
         previous(type, context, text);
     });
-    prepareApplication(app);
+    talumo::app::prepareApplication(app);
 }
