@@ -88,8 +88,8 @@ frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, naviga
         connect(optPFSB[i], &QRadioButton::clicked, this, &frmTalumo::mostrarFigura);
     }
     imgPFSB = c.get<ImageBox>("imgPFSB");
-    frmFotos = c.get<SSFrame>("frmFotos");
-    FraFotos = c.get<SSFrame>("FraFotos");
+    fraFiguras = c.get<SSFrame>("frmFotos");
+    fraMedidas = c.get<SSFrame>("FraFotos");
     cmdCalcular = c.get<SSCommand>("cmdCalcular");
     cmdLimpar = c.get<SSCommand>("cmdLimpar");
     cmdSair = c.get<SSCommand>("cmdSair");

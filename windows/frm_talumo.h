@@ -44,8 +44,10 @@ public:
     std::array<Label*, 5> lblPFSB{};
     std::array<SSPanel*, 5> pnlPFSB{};
     ImageBox* imgPFSB = nullptr;
-    SSFrame* frmFotos = nullptr;
-    SSFrame* FraFotos = nullptr;
+    // The layout names the two frames "frmFotos" and "FraFotos" (object names); here they read
+    // by what they hold.
+    SSFrame* fraFiguras = nullptr; // "frmFotos", the figure viewer
+    SSFrame* fraMedidas = nullptr; // "FraFotos", the four entries
     SSCommand* cmdCalcular = nullptr;
     SSCommand* cmdLimpar = nullptr;
     SSCommand* cmdSair = nullptr;
