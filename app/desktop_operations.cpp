@@ -12,7 +12,8 @@ namespace {
 
 QMessageBox::Icon boxIcon(windows::Operations::Icon icon)
 {
-    return icon == windows::Operations::Icon::Question ? QMessageBox::Question : QMessageBox::Warning;
+    return icon == windows::Operations::Icon::Question ? QMessageBox::Question
+                                                       : QMessageBox::Warning;
 }
 
 } // namespace
@@ -22,7 +23,8 @@ void DesktopOperations::beep()
     QApplication::beep();
 }
 
-void DesktopOperations::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+void DesktopOperations::message(QWidget* parent, const QString& text, const QString& title,
+                                Icon icon)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -31,7 +33,8 @@ void DesktopOperations::message(QWidget* parent, const QString& text, const QStr
     box.exec();
 }
 
-bool DesktopOperations::askYesNo(QWidget* parent, const QString& text, const QString& title, Icon icon)
+bool DesktopOperations::askYesNo(QWidget* parent, const QString& text, const QString& title,
+                                 Icon icon)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);

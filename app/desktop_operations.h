@@ -6,7 +6,8 @@
 
 namespace talumo::app {
 
-// The desktop's own: QMessageBox with Portuguese buttons, QApplication::beep, QCoreApplication::quit.
+// The desktop's own: QMessageBox with Portuguese buttons, QApplication::beep,
+// QCoreApplication::quit.
 class DesktopOperations final : public windows::Operations {
 public:
     void beep() override;

@@ -17,7 +17,10 @@ using namespace talumo::windows;
 
 namespace {
 
-std::size_t slot(WindowId id) { return static_cast<std::size_t>(id); }
+std::size_t slot(WindowId id)
+{
+    return static_cast<std::size_t>(id);
+}
 
 } // namespace
 
@@ -70,13 +73,22 @@ FormWindow& WindowRegistry::access(WindowId id)
     return w ? *w : *create(id);
 }
 
-frmEntrada& WindowRegistry::entrada() { return static_cast<frmEntrada&>(access(WindowId::Entrada)); }
-frmTalumo& WindowRegistry::talumo() { return static_cast<frmTalumo&>(access(WindowId::Talumo)); }
+frmEntrada& WindowRegistry::entrada()
+{
+    return static_cast<frmEntrada&>(access(WindowId::Entrada));
+}
+frmTalumo& WindowRegistry::talumo()
+{
+    return static_cast<frmTalumo&>(access(WindowId::Talumo));
+}
 frmResultados& WindowRegistry::resultados()
 {
     return static_cast<frmResultados&>(access(WindowId::Resultados));
 }
-frmAjuda& WindowRegistry::ajuda() { return static_cast<frmAjuda&>(access(WindowId::Ajuda)); }
+frmAjuda& WindowRegistry::ajuda()
+{
+    return static_cast<frmAjuda&>(access(WindowId::Ajuda));
+}
 
 void WindowRegistry::show(WindowId id)
 {

@@ -41,8 +41,7 @@
 using namespace talumo::app;
 using namespace talumo::windows;
 
-namespace
-{
+namespace {
 
 constexpr int kWarmUp = 3;
 constexpr int kTimeoutMs = 10000;
@@ -55,8 +54,7 @@ void settle()
     }
 }
 
-class Timer
-{
+class Timer {
 public:
     // Milliseconds from `action` to the end of the next paint pass of the window `target`.
     double toPaint(const QString& target, const std::function<void()>& action)

@@ -15,8 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace
-{
+namespace {
 
 using talumo::MeasurementSet;
 

@@ -17,8 +17,7 @@
 #include <functional>
 #include <utility>
 
-class FirstPaint : public QObject
-{
+class FirstPaint : public QObject {
 public:
     FirstPaint() { qApp->installEventFilter(this); }
     ~FirstPaint() override { qApp->removeEventFilter(this); }

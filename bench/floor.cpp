@@ -15,8 +15,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 struct Face {
     const char* family;

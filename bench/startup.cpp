@@ -23,8 +23,7 @@
 using namespace talumo::app;
 using namespace talumo::windows;
 
-namespace
-{
+namespace {
 
 void report(const WindowRegistry& windows)
 {

@@ -68,7 +68,8 @@ EstimationResult estimate(const MeasurementSet& m, char decimalMark) noexcept
         const NumberText female = formatPattern(r.femalePercent, "0.00", decimalMark);
         const NumberText male =
             formatPattern(r.malePercent, r.malePercent < 10.0 ? "0.00" : "00.00", decimalMark);
-        r.lines[kLineFemalePercent].assign(s::kPercentPrefix, female.view(), s::kFemalePercentSuffix);
+        r.lines[kLineFemalePercent].assign(s::kPercentPrefix, female.view(),
+                                           s::kFemalePercentSuffix);
         r.lines[kLineMalePercent].assign(s::kPercentPrefix, male.view(), s::kMalePercentSuffix);
     } else {
         r.logistic = Verdict::Undetermined;

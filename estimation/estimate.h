@@ -71,13 +71,13 @@ enum ResultLine : int {
 
 struct EstimationResult {
     MeasurementSet measurements;
-    double logit = 0.0;          // L
-    double probability = 0.0;    // P, probability that the skull is female
-    double probability4 = 0.0;   // T: P cut to four decimals, at least 0.0001
-    double femalePercent = 0.0;  // PF = 100 T
-    double malePercent = 0.0;    // PM = 100 - PF
-    double femaleScore = 0.0;    // Fem
-    double maleScore = 0.0;      // Masc
+    double logit = 0.0;         // L
+    double probability = 0.0;   // P, probability that the skull is female
+    double probability4 = 0.0;  // T: P cut to four decimals, at least 0.0001
+    double femalePercent = 0.0; // PF = 100 T
+    double malePercent = 0.0;   // PM = 100 - PF
+    double femaleScore = 0.0;   // Fem
+    double maleScore = 0.0;     // Masc
     Verdict logistic = Verdict::Undetermined;
     Verdict discriminant = Verdict::Male;
     std::array<Verdict, kMeasurementCount + 1> limits{}; // element 0 is unused
@@ -104,8 +104,8 @@ inline constexpr std::string_view kDiscriminantMale =
     "Há uma probabilidade de se tratar de um crânio do sexo MASCULINO";
 inline constexpr std::array<std::string_view, kMeasurementCount + 1> kLimitFemale{
     "", "PalMD-PalME pertence a um crânio do sexo FEMININO",
-    "Fi-Enp pertence à um crânio do sexo FEMININO", "SfzD-SfzE pertence à um crânio do sexo FEMININO",
-    "B-L pertence à um crânio do sexo FEMININO"};
+    "Fi-Enp pertence à um crânio do sexo FEMININO",
+    "SfzD-SfzE pertence à um crânio do sexo FEMININO", "B-L pertence à um crânio do sexo FEMININO"};
 inline constexpr std::array<std::string_view, kMeasurementCount + 1> kLimitMale{
     "", "PalMD-PalME pertence a um crânio do sexo MASCULINO",
     "Fi-Enp pertence à um crânio do sexo MASCULINO",

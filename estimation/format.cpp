@@ -32,8 +32,8 @@ bool roundedSteps(double value, int decimals, std::uint64_t& steps)
     if (!(p < 0x1p52))
         return false; // beyond this the product's spacing passes a half step, or not finite
     const double error = std::fma(magnitude, scale, -p); // exact: magnitude * scale = p + error
-    const double n = std::rint(p); // the nearest integer, ties to even
-    const double f = p - n;        // exact, within a half step of zero
+    const double n = std::rint(p);                       // the nearest integer, ties to even
+    const double f = p - n;                              // exact, within a half step of zero
     double rounded = n;
     if (f == 0.5 && error > 0)
         rounded = n + 1;
@@ -52,7 +52,8 @@ NumberText formatPattern(double value, std::string_view pattern, char decimalMar
         ++point;
     if (point == pattern.size())
         point = std::string_view::npos;
-    const int wholeDigits = static_cast<int>(point == std::string_view::npos ? pattern.size() : point);
+    const int wholeDigits =
+        static_cast<int>(point == std::string_view::npos ? pattern.size() : point);
     const int decimals =
         point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
 
@@ -112,7 +113,8 @@ NumberText formatPattern(double value, std::string_view pattern, char decimalMar
     char* wholeStart = out + (*out == '-' ? 1 : 0);
     const char* wholeEnd = std::find(wholeStart, last, '.');
     const int have = static_cast<int>(wholeEnd - wholeStart);
-    if (have < wholeDigits && (last - out) + (wholeDigits - have) <= static_cast<long>(NumberText::kCapacity)) {
+    if (have < wholeDigits &&
+        (last - out) + (wholeDigits - have) <= static_cast<long>(NumberText::kCapacity)) {
         const int pad = wholeDigits - have;
         std::copy_backward(wholeStart, last, last + pad);
         std::fill(wholeStart, wholeStart + pad, '0');
@@ -129,8 +131,8 @@ NumberText formatGeneral(double value, char decimalMark) noexcept
     char* out = text.buffer_.data();
     if (value == 0.0)
         value = 0.0; // drops the sign of a negative zero
-    const auto [last, error] = std::to_chars(out, out + NumberText::kCapacity, value,
-                                             std::chars_format::general, 15);
+    const auto [last, error] =
+        std::to_chars(out, out + NumberText::kCapacity, value, std::chars_format::general, 15);
     if (error != std::errc{})
         return text; // cannot happen: 15 digits, sign, point and exponent fit in the buffer
     replacePoint(out, last, decimalMark);

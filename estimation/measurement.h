@@ -27,11 +27,9 @@ struct MeasurementName {
 
 inline constexpr std::array<MeasurementName, kMeasurementCount + 1> kMeasurementNames{{
     {},
-    {"PalMD-PalME", "PalmDPalmE",
-     "distância entre o forame palatino maior direito e o esquerdo"},
+    {"PalMD-PalME", "PalmDPalmE", "distância entre o forame palatino maior direito e o esquerdo"},
     {"Fi-Enp", "Fi-Enp", "distância da fossa incisiva à espinha nasal posterior"},
-    {"SfzD-SfzE", "SfzDSfzE",
-     "distância entre a sutura fronto-zigomática direita e a esquerda"},
+    {"SfzD-SfzE", "SfzDSfzE", "distância entre a sutura fronto-zigomática direita e a esquerda"},
     {"B-L", "B-L", "distância do bregma ao lambda"},
 }};
 
@@ -39,7 +37,10 @@ inline constexpr std::array<MeasurementName, kMeasurementCount + 1> kMeasurement
 // values below this bound stay finite. A typed entry (at most six characters) always is.
 inline constexpr double kLargestComputable = 1e15;
 
-constexpr bool isComputable(double mm) { return mm > -kLargestComputable && mm < kLargestComputable; }
+constexpr bool isComputable(double mm)
+{
+    return mm > -kLargestComputable && mm < kLargestComputable;
+}
 
 constexpr bool isComputable(const MeasurementSet& m)
 {

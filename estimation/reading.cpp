@@ -10,8 +10,14 @@ namespace talumo {
 
 namespace {
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isLeadingBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool isLeadingBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 

@@ -21,8 +21,7 @@
 using namespace talumo::app;
 using namespace talumo::windows;
 
-namespace
-{
+namespace {
 
 // The window states an examiner meets, each reached from a fresh program.
 enum class Scene { Opening, Main, ResultsPage1, ResultsPage2, About, Help };
@@ -99,8 +98,7 @@ QString nameOf(QObject* o)
 
 Q_DECLARE_METATYPE(Scene)
 
-class AccessibilityTest : public QObject
-{
+class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:

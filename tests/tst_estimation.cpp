@@ -27,7 +27,8 @@ const QString M = QStringLiteral("MASCULINO");
 
 QString percentLine(const QString& number, const QString& sex)
 {
-    return QStringLiteral("Há uma probabilidade de %1% de que seja um crânio do sexo %2").arg(number, sex);
+    return QStringLiteral("Há uma probabilidade de %1% de que seja um crânio do sexo %2")
+        .arg(number, sex);
 }
 
 QString discriminantLine(const QString& sex)
@@ -71,6 +72,7 @@ void EstimationTest::readingRule_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("consumed");
 
+    // clang-format off
     QTest::newRow("point decimal") << "33.5" << 33.5 << 4;
     QTest::newRow("comma ends the number") << "33,5" << 33.0 << 2;
     QTest::newRow("trailing letters ignored") << "12abc" << 12.0 << 2;
@@ -91,6 +93,7 @@ void EstimationTest::readingRule_data()
     QTest::newRow("overflow saturates") << QString(400, QLatin1Char('9')) << qInf() << 400;
     QTest::newRow("underflow reads zero")
         << (QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")) << 0.0 << 403;
+    // clang-format on
 }
 
 void EstimationTest::readingRule()
@@ -128,18 +131,39 @@ void EstimationTest::formatting_data()
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("comma");
 
-    QTest::newRow("percent") << 74.59 << "0.00" << "74.59" << "74,59";
-    QTest::newRow("percent rounds") << 25.409999999999997 << "00.00" << "25.41" << "25,41";
-    QTest::newRow("two whole digits pad") << 5.5 << "00.00" << "05.50" << "05,50";
-    QTest::newRow("hundred") << 100.0 << "0.00" << "100.00" << "100,00";
-    QTest::newRow("zero percent") << 0.0 << "0.00" << "0.00" << "0,00";
-    QTest::newRow("four decimals") << 0.0001 << "0.0000" << "0.0001" << "0,0001";
-    QTest::newRow("general drops zeros") << 34.5 << "" << "34.5" << "34,5";
-    QTest::newRow("general whole") << 122.0 << "" << "122" << "122";
-    QTest::newRow("general 15 digits") << -0.785599999999997 << "" << "-0.785599999999997"
+    QTest::newRow("percent") << 74.59 << "0.00"
+                             << "74.59"
+                             << "74,59";
+    QTest::newRow("percent rounds") << 25.409999999999997 << "00.00"
+                                    << "25.41"
+                                    << "25,41";
+    QTest::newRow("two whole digits pad") << 5.5 << "00.00"
+                                          << "05.50"
+                                          << "05,50";
+    QTest::newRow("hundred") << 100.0 << "0.00"
+                             << "100.00"
+                             << "100,00";
+    QTest::newRow("zero percent") << 0.0 << "0.00"
+                                  << "0.00"
+                                  << "0,00";
+    QTest::newRow("four decimals") << 0.0001 << "0.0000"
+                                   << "0.0001"
+                                   << "0,0001";
+    QTest::newRow("general drops zeros") << 34.5 << ""
+                                         << "34.5"
+                                         << "34,5";
+    QTest::newRow("general whole") << 122.0 << ""
+                                   << "122"
+                                   << "122";
+    QTest::newRow("general 15 digits") << -0.785599999999997 << ""
+                                       << "-0.785599999999997"
                                        << "-0,785599999999997";
-    QTest::newRow("general negative zero") << -0.0 << "" << "0" << "0";
-    QTest::newRow("general large") << 1e20 << "" << "1e+20" << "1e+20";
+    QTest::newRow("general negative zero") << -0.0 << ""
+                                           << "0"
+                                           << "0";
+    QTest::newRow("general large") << 1e20 << ""
+                                   << "1e+20"
+                                   << "1e+20";
 }
 
 void EstimationTest::formatting()
@@ -173,13 +197,14 @@ void EstimationTest::estimateLines_data()
             const auto m = [&](QString s) { return s.replace(QLatin1Char('.'), mark); };
             QStringList lines{percentLine(m(pf), F), percentLine(m(pm), M), discriminantLine(disc)};
             lines += limits;
-            QTest::newRow(qPrintable(QStringLiteral("%1, mark %2").arg(QString::fromUtf8(name), mark)))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, mark %2").arg(QString::fromUtf8(name), mark)))
                 << entries << mark << m(logitPoint) << m(probPoint) << lines;
         }
     };
     rows("typical female", {"34", "41", "93", "122"}, "1.077", "0.7459", "74.59", "25.41", F, allF);
-    rows("typical male, discriminant still female", {"36", "44", "98", "128"},
-         "-0.785599999999997", "0.3131", "31.31", "68.69", F, allM);
+    rows("typical male, discriminant still female", {"36", "44", "98", "128"}, "-0.785599999999997",
+         "0.3131", "31.31", "68.69", F, allM);
     rows("tiny P floored to 0.0001", {"0", "60", "120", "160"}, "-9.67599999999999", "0.0001",
          "0.01", "99.99", F, limitLines(F, M, M, M));
     rows("all zero: P just below 1", {"0", "0", "0", "0"}, "33.968", "0.9999", "99.99", "0.01", F,
@@ -216,12 +241,14 @@ void EstimationTest::estimateLines()
     const char decimalMark = mark.at(0).toLatin1();
     const EstimationResult r = estimate(read(entries), decimalMark);
     QCOMPARE(QString::fromUtf8(formatGeneral(r.logit, decimalMark).view()), logit);
-    QCOMPARE(QString::fromUtf8(formatPattern(r.probability4, "0.0000", decimalMark).view()), probability);
+    QCOMPARE(QString::fromUtf8(formatPattern(r.probability4, "0.0000", decimalMark).view()),
+             probability);
     for (int line = 1; line <= kLastLine; ++line)
-        QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()), lines.at(line - 1));
+        QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()),
+                 lines.at(line - 1));
 
-    for (const double v : {r.logit, r.probability, r.probability4, r.femalePercent,
-                           r.malePercent, r.femaleScore, r.maleScore})
+    for (const double v : {r.logit, r.probability, r.probability4, r.femalePercent, r.malePercent,
+                           r.femaleScore, r.maleScore})
         QVERIFY(std::isfinite(v));
     QCOMPARE(r.hasMalePercentLine(), !lines.at(1).isEmpty());
 }
@@ -232,26 +259,46 @@ void EstimationTest::limitBoundaries_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("verdict");
 
-    QTest::newRow("PalMD-PalME below the female range") << 1 << "20" << "F";
-    QTest::newRow("PalMD-PalME female lower end") << 1 << "33.22" << "F";
-    QTest::newRow("PalMD-PalME female upper end") << 1 << "34.47" << "F";
-    QTest::newRow("PalMD-PalME just past the female range") << 1 << "34.48" << "I";
-    QTest::newRow("PalMD-PalME just below the male range") << 1 << "35.37" << "I";
-    QTest::newRow("PalMD-PalME male lower end") << 1 << "35.38" << "M";
-    QTest::newRow("PalMD-PalME male upper end") << 1 << "36.51" << "M";
-    QTest::newRow("PalMD-PalME above the male range") << 1 << "50" << "M";
-    QTest::newRow("Fi-Enp gap") << 2 << "42.5" << "I";
-    QTest::newRow("Fi-Enp female upper end") << 2 << "42.1" << "F";
-    QTest::newRow("Fi-Enp male lower end") << 2 << "43.09" << "M";
-    QTest::newRow("SfzD-SfzE gap") << 3 << "95" << "I";
-    QTest::newRow("SfzD-SfzE male lower end") << 3 << "97.3" << "M";
-    QTest::newRow("B-L female lower end") << 4 << "120" << "F";
-    QTest::newRow("B-L just below the female range") << 4 << "119.99" << "F";
-    QTest::newRow("B-L female upper end") << 4 << "125.07" << "F";
-    QTest::newRow("B-L gap") << 4 << "125.1" << "I";
-    QTest::newRow("B-L male lower end") << 4 << "125.67" << "M";
-    QTest::newRow("B-L zero is female") << 4 << "0" << "F";
-    QTest::newRow("B-L negative is female") << 4 << "-5" << "F";
+    QTest::newRow("PalMD-PalME below the female range") << 1 << "20"
+                                                        << "F";
+    QTest::newRow("PalMD-PalME female lower end") << 1 << "33.22"
+                                                  << "F";
+    QTest::newRow("PalMD-PalME female upper end") << 1 << "34.47"
+                                                  << "F";
+    QTest::newRow("PalMD-PalME just past the female range") << 1 << "34.48"
+                                                            << "I";
+    QTest::newRow("PalMD-PalME just below the male range") << 1 << "35.37"
+                                                           << "I";
+    QTest::newRow("PalMD-PalME male lower end") << 1 << "35.38"
+                                                << "M";
+    QTest::newRow("PalMD-PalME male upper end") << 1 << "36.51"
+                                                << "M";
+    QTest::newRow("PalMD-PalME above the male range") << 1 << "50"
+                                                      << "M";
+    QTest::newRow("Fi-Enp gap") << 2 << "42.5"
+                                << "I";
+    QTest::newRow("Fi-Enp female upper end") << 2 << "42.1"
+                                             << "F";
+    QTest::newRow("Fi-Enp male lower end") << 2 << "43.09"
+                                           << "M";
+    QTest::newRow("SfzD-SfzE gap") << 3 << "95"
+                                   << "I";
+    QTest::newRow("SfzD-SfzE male lower end") << 3 << "97.3"
+                                              << "M";
+    QTest::newRow("B-L female lower end") << 4 << "120"
+                                          << "F";
+    QTest::newRow("B-L just below the female range") << 4 << "119.99"
+                                                     << "F";
+    QTest::newRow("B-L female upper end") << 4 << "125.07"
+                                          << "F";
+    QTest::newRow("B-L gap") << 4 << "125.1"
+                             << "I";
+    QTest::newRow("B-L male lower end") << 4 << "125.67"
+                                        << "M";
+    QTest::newRow("B-L zero is female") << 4 << "0"
+                                        << "F";
+    QTest::newRow("B-L negative is female") << 4 << "-5"
+                                            << "F";
 }
 
 void EstimationTest::limitBoundaries()
@@ -268,7 +315,8 @@ void EstimationTest::limitBoundaries()
     const std::string_view expected = verdict == QLatin1String("F")   ? sentences::kLimitFemale[i]
                                       : verdict == QLatin1String("M") ? sentences::kLimitMale[i]
                                                                       : sentences::kUndetermined;
-    QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view()), QString::fromUtf8(expected));
+    QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view()),
+             QString::fromUtf8(expected));
 }
 
 void EstimationTest::constantsAsShown()
@@ -278,13 +326,16 @@ void EstimationTest::constantsAsShown()
     QCOMPARE(kReference.female[0].value, -245.1922);
     QCOMPARE(QString::fromUtf8(kReference.female[0].shown), QStringLiteral("245.31922"));
     const auto sameNumber = [](const Constant& c) {
-        const double shown = QString(QString::fromUtf8(c.shown)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        const double shown = QString(QString::fromUtf8(c.shown))
+                                 .replace(QLatin1Char(','), QLatin1Char('.'))
+                                 .toDouble();
         return shown == std::abs(c.value);
     };
     for (int k = 0; k <= kMeasurementCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (k != 1)
-            QVERIFY2(sameNumber(kReference.logit[i]), qPrintable(QString::fromUtf8(kReference.logit[i].shown)));
+            QVERIFY2(sameNumber(kReference.logit[i]),
+                     qPrintable(QString::fromUtf8(kReference.logit[i].shown)));
         if (k != 0)
             QVERIFY(sameNumber(kReference.female[i]));
         QVERIFY(sameNumber(kReference.male[i]));
@@ -295,9 +346,12 @@ void EstimationTest::constantsAsShown()
             QVERIFY(sameNumber(*c));
         QVERIFY(l.femaleUpper.value < l.maleLower.value);
         QCOMPARE(QString::fromUtf8(l.femaleShown),
-                 QStringLiteral("  Fem: %1 à %2 mm").arg(QString::fromUtf8(l.femaleLower.shown), QString::fromUtf8(l.femaleUpper.shown)));
-        QCOMPARE(QString::fromUtf8(l.maleShown),
-                 QStringLiteral("Masc: %1 à %2 mm").arg(QString::fromUtf8(l.maleLower.shown), QString::fromUtf8(l.maleUpper.shown)));
+                 QStringLiteral("  Fem: %1 à %2 mm")
+                     .arg(QString::fromUtf8(l.femaleLower.shown),
+                          QString::fromUtf8(l.femaleUpper.shown)));
+        QCOMPARE(QString::fromUtf8(l.maleShown), QStringLiteral("Masc: %1 à %2 mm")
+                                                     .arg(QString::fromUtf8(l.maleLower.shown),
+                                                          QString::fromUtf8(l.maleUpper.shown)));
     }
 }
 

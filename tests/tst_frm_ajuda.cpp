@@ -17,35 +17,45 @@ using namespace talumo::windows;
 
 namespace {
 
-QString spaces(int n) { return {n, QLatin1Char(' ')}; }
+QString spaces(int n)
+{
+    return {n, QLatin1Char(' ')};
+}
 
 // The long texts, put together here a second way, from their parts and runs of spaces.
-const QString kDefinition1 = QStringLiteral(
-    "PalMD-PalME é a distância do  forame  Palatino   Maior Direito  ao  forame Palatino Maior Esquerdo.");
+const QString kDefinition1 = QStringLiteral("PalMD-PalME é a distância do  forame  Palatino   "
+                                            "Maior Direito  ao  forame Palatino Maior Esquerdo.");
 const QString kDefinition2 =
     QStringLiteral("Fi-Enp  é  a  distância  da  fosse  incisiva à  Espinha nasal posterior.");
-const QString kDefinition3 = QStringLiteral(
-    "SfzD-SfzE é a distância da Sutura  fronto - zigomática Direita à Sutura fronto - zi- gomática Esquerda.");
-const QString kDefinition4 = QStringLiteral("B-L é a distância do ponto craniométrico  Bregma  ao Lambda.");
+const QString kDefinition3 =
+    QStringLiteral("SfzD-SfzE é a distância da Sutura  fronto - zigomática Direita à Sutura fronto "
+                   "- zi- gomática Esquerda.");
+const QString kDefinition4 =
+    QStringLiteral("B-L é a distância do ponto craniométrico  Bregma  ao Lambda.");
 const QString kLogit = QStringLiteral("Logito= 33,9680 - 0.1522x(Fi-Enp)") + spaces(34) +
                        QStringLiteral("-0.2236x(SfzDSfzE) - 0.0480x(B-L)");
 const QString kObjective =
     spaces(7) +
-    QStringLiteral("O objetivo do Programa é iden- tificar o  sexo  através  das  medidas PalMD-PalME,  "
-                   "Fi-Enp,  SfzD-SfzE e  B-L,  tendo  em  média  82,7%  de acerto na Regressão Lo") +
+    QStringLiteral(
+        "O objetivo do Programa é iden- tificar o  sexo  através  das  medidas PalMD-PalME,  "
+        "Fi-Enp,  SfzD-SfzE e  B-L,  tendo  em  média  82,7%  de acerto na Regressão Lo") +
     spaces(86) +
-    QStringLiteral("Pode  ser  utilizado   no serviço de  Antropologia  e  I.M.L.  com alta confiabilidade.");
+    QStringLiteral(
+        "Pode  ser  utilizado   no serviço de  Antropologia  e  I.M.L.  com alta confiabilidade.");
 const QString kHowTo =
     spaces(10) +
-    QStringLiteral("Para utilizar o programa, o comprimento de PalMD- PalME, Fi-Enp, SfzD-SfzE e B-L que "
-                   "deverá ser medido.") +
+    QStringLiteral(
+        "Para utilizar o programa, o comprimento de PalMD- PalME, Fi-Enp, SfzD-SfzE e B-L que "
+        "deverá ser medido.") +
     spaces(136) +
-    QStringLiteral("O valor em milímetro será solicitado pelo programa. Em seguida deve-se clicar  no  botão "
-                   "CALCULAR ou ir no menu ARQUIVO  e  esco- lher a opção CALCULAR para realizar o cálculo "
-                   "da probabilidade.") +
+    QStringLiteral(
+        "O valor em milímetro será solicitado pelo programa. Em seguida deve-se clicar  no  botão "
+        "CALCULAR ou ir no menu ARQUIVO  e  esco- lher a opção CALCULAR para realizar o cálculo "
+        "da probabilidade.") +
     spaces(131) + QStringLiteral("Aparecerá  a  tela  de RESULTADOS contendo:") + spaces(165) +
-    QStringLiteral("1º) Regressão Logística") + spaces(42) + QStringLiteral("2º) Função Linear Discriminante") +
-    spaces(28) + QStringLiteral("3º) Limite de Confiança");
+    QStringLiteral("1º) Regressão Logística") + spaces(42) +
+    QStringLiteral("2º) Função Linear Discriminante") + spaces(28) +
+    QStringLiteral("3º) Limite de Confiança");
 const QString kFemale = QStringLiteral("  Fem=  - 245.31922 + 2.19388x(PalmDPalmE)") + spaces(24) +
                         QStringLiteral("+ 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE)") + spaces(17) +
                         QStringLiteral("+ 1.02936x(B-L)");
@@ -54,11 +64,18 @@ const QString kMale = QStringLiteral("Masc=  - 274.00980 + 2.37371x(PalmDPalmE)"
                       QStringLiteral("+ 1.06889x(B-L)");
 
 // The six controls the topic display hides first, as letters in this order.
-constexpr const char* kContent[] = {"pnlProb", "pnlFLD", "imgAjuda", "lblAjuda", "pnlLC", "lblUtiliza"};
+constexpr const char* kContent[] = {"pnlProb",  "pnlFLD", "imgAjuda",
+                                    "lblAjuda", "pnlLC",  "lblUtiliza"};
 constexpr char kLetters[] = "PFIALU";
 
-QRect twips(int left, int top, int width, int height) { return {left, top, width, height}; }
-QRect pixels(const QRect& t) { return pxRect(t.x(), t.y(), t.width(), t.height()); }
+QRect twips(int left, int top, int width, int height)
+{
+    return {left, top, width, height};
+}
+QRect pixels(const QRect& t)
+{
+    return pxRect(t.x(), t.y(), t.width(), t.height());
+}
 
 // Counts the displays of topics 1 to 4: each one hides imgAjuda and shows it again.
 class ShowCounter : public QObject {
@@ -163,7 +180,8 @@ void HelpWindowTest::menus()
     const auto items = [](QAction* menu) {
         QStringList out;
         for (QAction* a : menu->menu()->actions()) {
-            out << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') + a->objectName();
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') +
+                       a->objectName();
             if (!a->shortcut().isEmpty())
                 out << QStringLiteral("shortcut ") + a->shortcut().toString();
         }
@@ -186,6 +204,7 @@ void HelpWindowTest::layout_data()
     const QColor blue(0x00, 0x00, 0xC0);
     const QColor black(Qt::black);
     const QColor none; // not checked
+    // clang-format off
     QTest::newRow("topic frame") << "fraAjuda" << "interior" << twips(6240, 480, 5532, 6612) << "" << navy << false;
     QTest::newRow("option frame") << "Frame3D1" << "interior" << twips(120, 480, 5532, 6612) << "Escolha o tópico"
                                   << navy << false;
@@ -202,7 +221,9 @@ void HelpWindowTest::layout_data()
     QTest::newRow("numerator exponent") << "Label3" << "pnlProb" << twips(960, 0, 600, 240) << "Logito" << black << true;
     QTest::newRow("denominator") << "Label4" << "pnlProb" << twips(720, 600, 456, 240) << "1 + e" << black << true;
     QTest::newRow("denominator exponent") << "Label5" << "pnlProb" << twips(1080, 360, 600, 240) << "Logito" << black << true;
+    // clang-format on
     // The confidence-limit table.
+    // clang-format off
     QTest::newRow("limits 20") << "lblRot(20)" << "pnlLC" << twips(240, 0, 1308, 240) << "PalmDPalmE:" << black << true;
     QTest::newRow("limits 18") << "lblRot(18)" << "pnlLC" << twips(840, 240, 2244, 240) << "  Fem: 33.22 à 34.47 mm" << black << true;
     QTest::newRow("limits 19") << "lblRot(19)" << "pnlLC" << twips(840, 480, 2208, 240) << "Masc: 35.38 à 36.51 mm" << black << true;
@@ -215,17 +236,26 @@ void HelpWindowTest::layout_data()
     QTest::newRow("limits 26") << "lblRot(26)" << "pnlLC" << twips(240, 3000, 444, 240) << "B-L:" << black << true;
     QTest::newRow("limits 27") << "lblRot(27)" << "pnlLC" << twips(720, 3240, 2460, 240) << "  Fem: 120.00 à 125.07 mm" << black << true;
     QTest::newRow("limits 5") << "lblRot(5)" << "pnlLC" << twips(720, 3480, 2424, 240) << "Masc: 125.67 à 129.22 mm" << black << true;
+    // clang-format on
     // The options: widths per topic, 276 high but 252 for option 7.
     const int widths[] = {0, 1812, 972, 1332, 732, 2052, 3252, 4212, 3372, 3492, 3852, 732};
-    const char* captions[] = {"", "PalMD-PalME", "Fi-Enp", "SfzD-SfzE", "B-L", "Fórmula: Logíto",
-                              "Fórmula: Regreção Logística", "Fórmula: Função Linear Discriminante",
-                              "Fórmula: Limite de Confiança", "Objetivo do Programa TALUMO",
-                              "Como utilizar o Programa TALUMO", "Sair"};
+    const char* captions[] = {"",
+                              "PalMD-PalME",
+                              "Fi-Enp",
+                              "SfzD-SfzE",
+                              "B-L",
+                              "Fórmula: Logíto",
+                              "Fórmula: Regreção Logística",
+                              "Fórmula: Função Linear Discriminante",
+                              "Fórmula: Limite de Confiança",
+                              "Objetivo do Programa TALUMO",
+                              "Como utilizar o Programa TALUMO",
+                              "Sair"};
     for (int k = 1; k <= 11; ++k) {
         const QString name = QStringLiteral("optAjuda(%1)").arg(k);
-        QTest::newRow(qPrintable(name)) << name << "Frame3D1"
-                                        << twips(120, 840 + 480 * (k - 1), widths[k], k == 7 ? 252 : 276)
-                                        << QString::fromUtf8(captions[k]) << blue << false;
+        QTest::newRow(qPrintable(name))
+            << name << "Frame3D1" << twips(120, 840 + 480 * (k - 1), widths[k], k == 7 ? 252 : 276)
+            << QString::fromUtf8(captions[k]) << blue << false;
     }
 }
 
@@ -334,9 +364,12 @@ void HelpWindowTest::fixedTexts()
     QVERIFY(h.lblAjuda->wordWrap());
     // The options take the desktop's default background; the definitions its window colours.
     const QPalette desktop = QApplication::palette();
-    QCOMPARE(h.optAjuda[3]->palette().color(QPalette::Window), QApplication::palette(h.optAjuda[3]).color(QPalette::Button));
-    QCOMPARE(h.lblAjuda->palette().color(QPalette::Window), QApplication::palette(h.lblAjuda).color(QPalette::Base));
-    QCOMPARE(h.lblAjuda->palette().color(QPalette::WindowText), QApplication::palette(h.lblAjuda).color(QPalette::Text));
+    QCOMPARE(h.optAjuda[3]->palette().color(QPalette::Window),
+             QApplication::palette(h.optAjuda[3]).color(QPalette::Button));
+    QCOMPARE(h.lblAjuda->palette().color(QPalette::Window),
+             QApplication::palette(h.lblAjuda).color(QPalette::Base));
+    QCOMPARE(h.lblAjuda->palette().color(QPalette::WindowText),
+             QApplication::palette(h.lblAjuda).color(QPalette::Text));
     QCOMPARE(h.Line1->from(), QPoint(px(720), px(360)));
     QCOMPARE(h.Line1->to(), QPoint(px(1920), px(360)));
     QCOMPARE(h.Line1->palette().color(QPalette::WindowText), desktop.color(QPalette::WindowText));
@@ -396,6 +429,7 @@ void HelpWindowTest::topics_data()
     QTest::addColumn<QString>("caption"); // of lblAjuda, when shown
 
     const QRect definition = twips(1440, 1080, 2772, 972);
+    // clang-format off
     QTest::newRow("1 PalMD-PalME") << 1 << "PalMD-PalME" << "IA" << definition << kDefinition1;
     QTest::newRow("2 Fi-Enp") << 2 << "Fi-Enp" << "IA" << definition << kDefinition2;
     QTest::newRow("3 SfzD-SfzE") << 3 << "SfzD-SfzE" << "IA" << definition << kDefinition3;
@@ -412,6 +446,7 @@ void HelpWindowTest::topics_data()
     QTest::newRow("10 how to use") << 10 << "Como utilizar o Programa: TALUMO" << "U"
                                    << twips(360, 1200, 4932, 4332) << "";
     QTest::newRow("11 Sair") << 11 << "" << "" << QRect() << "";
+    // clang-format on
 }
 
 void HelpWindowTest::topics()
@@ -456,7 +491,8 @@ void HelpWindowTest::topics()
         QCOMPARE(h.imgAjuda->rendered().size(), pxRect(0, 0, 4212, 3852).size());
     }
     // Everything shown lies inside the topic frame, below its caption.
-    const QRect inside = h.fraAjuda->rect().adjusted(0, QFontMetrics(h.fraAjuda->font()).height(), 0, 0);
+    const QRect inside =
+        h.fraAjuda->rect().adjusted(0, QFontMetrics(h.fraAjuda->font()).height(), 0, 0);
     for (const char* name : kContent) {
         QWidget* w = control(QString::fromLatin1(name));
         if (!w->isHidden())
@@ -491,7 +527,8 @@ void HelpWindowTest::textsFitTheirBoxes()
     auto* l = qobject_cast<Label*>(control(label));
     QVERIFY(l->isVisible());
     const int needed = l->heightForWidth(l->width());
-    QVERIFY2(needed <= l->height(), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(l->height())));
+    QVERIFY2(needed <= l->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(l->height())));
     if (lines) {
         const int lineHeight = QFontMetrics(l->font()).lineSpacing();
         QCOMPARE((needed + lineHeight / 2) / lineHeight, lines);
@@ -505,9 +542,15 @@ void HelpWindowTest::arrowKeysWalkThroughAllTopics()
     WindowFixture::key(Qt::Key_Up); // nothing above the first option
     QVERIFY(h.optAjuda[1]->isChecked());
     QCOMPARE(h.fraAjuda->title(), QStringLiteral("PalMD-PalME"));
-    const QStringList titles{"Fi-Enp", "SfzD-SfzE", "B-L", "Fórmula: Logíto", "Fórmula: Regressão Logística",
-                             "Fórmula: Função Linear Discriminante", "Fórmula: Limite de Confiança",
-                             "Objetivo do Programa: TALUMO", "Como utilizar o Programa: TALUMO"};
+    const QStringList titles{"Fi-Enp",
+                             "SfzD-SfzE",
+                             "B-L",
+                             "Fórmula: Logíto",
+                             "Fórmula: Regressão Logística",
+                             "Fórmula: Função Linear Discriminante",
+                             "Fórmula: Limite de Confiança",
+                             "Objetivo do Programa: TALUMO",
+                             "Como utilizar o Programa: TALUMO"};
     for (int k = 2; k <= 10; ++k) {
         WindowFixture::key(Qt::Key_Down);
         QCOMPARE(WindowFixture::focused(), h.optAjuda[static_cast<std::size_t>(k)]);
@@ -670,9 +713,12 @@ void HelpWindowTest::reopeningStartsAtTopicOne_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("from");
-    QTest::newRow("Sair item, reopened from the main window") << "menu" << "main";
-    QTest::newRow("close command, reopened from the results window") << "close" << "results";
-    QTest::newRow("option Sair, reopened from the results window") << "option" << "results";
+    QTest::newRow("Sair item, reopened from the main window") << "menu"
+                                                              << "main";
+    QTest::newRow("close command, reopened from the results window") << "close"
+                                                                     << "results";
+    QTest::newRow("option Sair, reopened from the results window") << "option"
+                                                                   << "results";
 }
 
 void HelpWindowTest::reopeningStartsAtTopicOne()

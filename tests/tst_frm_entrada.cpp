@@ -63,6 +63,7 @@ void OpeningWindowTest::layout_data()
     QTest::addColumn<QString>("family"); // as the layout names it
     QTest::addColumn<bool>("italic");
 
+    // clang-format off
     QTest::newRow("button") << "cmdEntra" << QRect(6600, 5160, 1575, 375) << "" << "MS Sans Serif" << false;
     QTest::newRow("heading") << "Label1" << QRect(2880, 120, 2916, 288) << "TESE DE DOUTORADO:" << "MS Sans Serif" << true;
     QTest::newRow("advisor role") << "lblInforProg(0)" << QRect(840, 120, 1968, 192) << "ORIENTADOR.............:" << "MS Sans Serif" << true;
@@ -72,6 +73,7 @@ void OpeningWindowTest::layout_data()
     QTest::newRow("figure 1") << "imgPFSB(1)" << QRect(240, 3360, 1812, 1692) << "" << "" << false;
     QTest::newRow("figure 4") << "imgPFSB(4)" << QRect(6360, 3360, 1812, 1692) << "" << "" << false;
     QTest::newRow("credit panel") << "pnlInforProg" << QRect(600, 1200, 6972, 1932) << "" << "" << false;
+    // clang-format on
 }
 
 void OpeningWindowTest::layout()
@@ -210,7 +212,8 @@ void OpeningWindowTest::figuresAfterAboutClosed()
 void OpeningWindowTest::creditsNameNoPerson()
 {
     const QRegularExpression contact(QStringLiteral("@|\\d{4}|\\(\\d\\d\\)|www\\.|http"));
-    for (const char* text : {kCredits.advisor, kCredits.coauthor, kCredits.developer, kCredits.thesisTitle}) {
+    for (const char* text :
+         {kCredits.advisor, kCredits.coauthor, kCredits.developer, kCredits.thesisTitle}) {
         const QString t = QString::fromUtf8(text);
         QVERIFY2(!contact.match(t).hasMatch(), qPrintable(t));
     }
@@ -218,7 +221,8 @@ void OpeningWindowTest::creditsNameNoPerson()
     f.registry->start();
     for (const int k : {1, 5}) {
         Label* l = entrada().lblInforProg[static_cast<std::size_t>(k)];
-        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(l->text()));
     }
 }
 

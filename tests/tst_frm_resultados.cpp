@@ -60,8 +60,10 @@ private:
             if (!r.pnlResult[static_cast<std::size_t>(k)]->isHidden())
                 s.panels += QString::number(k);
         }
-        s.buttons = enabled(r.cmdContinuacao->isEnabled(), r.cmdCalcNov->isEnabled(), r.cmdSair->isEnabled());
-        s.items = enabled(r.mnuContinuacao->isEnabled(), r.mnuCalcNov->isEnabled(), r.mnuSair->isEnabled());
+        s.buttons = enabled(r.cmdContinuacao->isEnabled(), r.cmdCalcNov->isEnabled(),
+                            r.cmdSair->isEnabled());
+        s.items = enabled(r.mnuContinuacao->isEnabled(), r.mnuCalcNov->isEnabled(),
+                          r.mnuSair->isEnabled());
         return s;
     }
     void act(const QString& action);
@@ -102,6 +104,7 @@ void ResultsWindowTest::transitions_data()
     QTest::addColumn<QString>("items");
     QTest::addColumn<QString>("focus"); // a button of this window, "entry" (main window) or ""
 
+    // clang-format off
     QTest::newRow("before any calculation") << QStringList{} << "absent" << "" << "" << "" << "entry";
     QTest::newRow("clear creates it hidden, as loaded") << QStringList{"clear"} << "hidden" << "1234" << "CNS" << "C" << "entry";
     QTest::newRow("first calculation: page 1") << QStringList{"calc"} << "shown" << "12" << "C" << "C" << "cmdContinuacao";
@@ -118,6 +121,7 @@ void ResultsWindowTest::transitions_data()
         << QStringList{"calc", "cont", "again", "close", "calc"} << "shown" << "12" << "C" << "C" << "cmdContinuacao";
     QTest::newRow("calculate again while on page 2")
         << QStringList{"calc", "cont", "calc"} << "shown" << "12" << "C" << "NS" << "cmdContinuacao";
+    // clang-format on
 }
 
 void ResultsWindowTest::transitions()
@@ -133,7 +137,7 @@ void ResultsWindowTest::transitions()
     for (const QString& a : actions)
         act(a);
 
-    const QString now = !f.registry->exists(WindowId::Resultados) ? QStringLiteral("absent")
+    const QString now = !f.registry->exists(WindowId::Resultados)   ? QStringLiteral("absent")
                         : f.registry->isShown(WindowId::Resultados) ? QStringLiteral("shown")
                                                                     : QStringLiteral("hidden");
     QCOMPARE(now, window);
@@ -155,7 +159,8 @@ void ResultsWindowTest::transitions()
         QCOMPARE(results().pnlResult[3]->geometry(), pxRect(240, 840, 9135, 1335));
         QCOMPARE(results().pnlResult[4]->geometry(), pxRect(240, 2280, 9135, 3495));
     }
-    const bool back = actions.endsWith(QStringLiteral("again")) || actions.endsWith(QStringLiteral("exit"));
+    const bool back =
+        actions.endsWith(QStringLiteral("again")) || actions.endsWith(QStringLiteral("exit"));
     if (back) {
         for (int k = 1; k <= 4; ++k) {
             QVERIFY(f.registry->talumo().txtPFSB[static_cast<std::size_t>(k)]->text().isEmpty());
@@ -169,6 +174,7 @@ void ResultsWindowTest::fixedTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("heading") << "lblResultados(0)" << "Resultados de Classificação";
     QTest::newRow("logit formula") << "Label16" << "Logito= 33,9680 - 0.1522x(Fi-Enp) - 0.2236x(SfzDSfzE) - 0.0480x(B-L)=";
     QTest::newRow("female function")
@@ -190,6 +196,7 @@ void ResultsWindowTest::fixedTexts_data()
     QTest::newRow("probability") << "Label1" << "Prob=";
     QTest::newRow("denominator") << "Label4" << "1 + e";
     QTest::newRow("first value name") << "lblPFSB(1)" << "PalmDPalmE=";
+    // clang-format on
 }
 
 void ResultsWindowTest::fixedTexts()
@@ -205,24 +212,32 @@ void ResultsWindowTest::fixedTexts()
 void ResultsWindowTest::resultsInUserLocale()
 {
     const QString locale = QLocale::system().name();
-    const QString mark = locale.startsWith(QLatin1String("pt")) ? QStringLiteral(",") : QStringLiteral(".");
-    if (locale != QLatin1String("C") && !locale.startsWith(QLatin1String("en")) && mark == QLatin1String("."))
+    const QString mark =
+        locale.startsWith(QLatin1String("pt")) ? QStringLiteral(",") : QStringLiteral(".");
+    if (locale != QLatin1String("C") && !locale.startsWith(QLatin1String("en")) &&
+        mark == QLatin1String("."))
         QSKIP("run under a C, English or Portuguese locale");
     const auto m = [&](QString s) { return s.replace(QLatin1Char('.'), mark); };
 
     f.enterProgram();
     f.calculate({"34.50", "41", "93", "122"});
     const frmResultados& r = results();
-    QCOMPARE(r.lblResultados[1]->caption(),
-             m(QStringLiteral("Há uma probabilidade de 74.59% de que seja um crânio do sexo FEMININO")));
+    QCOMPARE(
+        r.lblResultados[1]->caption(),
+        m(QStringLiteral("Há uma probabilidade de 74.59% de que seja um crânio do sexo FEMININO")));
     QCOMPARE(r.lblResultados[2]->caption(),
-             m(QStringLiteral("Há uma probabilidade de 25.41% de que seja um crânio do sexo MASCULINO")));
+             m(QStringLiteral(
+                 "Há uma probabilidade de 25.41% de que seja um crânio do sexo MASCULINO")));
     QCOMPARE(r.lblResultados[3]->caption(),
              QStringLiteral("Há uma probabilidade de se tratar de um crânio do sexo FEMININO"));
-    QCOMPARE(r.lblResultados[4]->caption(), QStringLiteral("Sexo indefinido")); // 34.5 lies between the ranges
-    QCOMPARE(r.lblResultados[5]->caption(), QStringLiteral("Fi-Enp pertence à um crânio do sexo FEMININO"));
-    QCOMPARE(r.lblResultados[6]->caption(), QStringLiteral("SfzD-SfzE pertence à um crânio do sexo FEMININO"));
-    QCOMPARE(r.lblResultados[7]->caption(), QStringLiteral("B-L pertence à um crânio do sexo FEMININO"));
+    QCOMPARE(r.lblResultados[4]->caption(),
+             QStringLiteral("Sexo indefinido")); // 34.5 lies between the ranges
+    QCOMPARE(r.lblResultados[5]->caption(),
+             QStringLiteral("Fi-Enp pertence à um crânio do sexo FEMININO"));
+    QCOMPARE(r.lblResultados[6]->caption(),
+             QStringLiteral("SfzD-SfzE pertence à um crânio do sexo FEMININO"));
+    QCOMPARE(r.lblResultados[7]->caption(),
+             QStringLiteral("B-L pertence à um crânio do sexo FEMININO"));
     QCOMPARE(r.lblMostMed[1]->caption(), m(QStringLiteral("34.5")));
     QCOMPARE(r.lblMostMed[4]->caption(), QStringLiteral("122"));
     QCOMPARE(r.lblResultLogito->caption(), m(QStringLiteral("1.077")));
@@ -269,9 +284,11 @@ void ResultsWindowTest::overflowingLogit()
     const QChar mark = QLocale::system().decimalPoint().at(0);
     const auto m = [&](QString s) { return s.replace(QLatin1Char('.'), mark); };
     QCOMPARE(results().lblResultados[1]->caption(),
-             m(QStringLiteral("Há uma probabilidade de 100.00% de que seja um crânio do sexo FEMININO")));
-    QCOMPARE(results().lblResultados[2]->caption(),
-             m(QStringLiteral("Há uma probabilidade de 0.00% de que seja um crânio do sexo MASCULINO")));
+             m(QStringLiteral(
+                 "Há uma probabilidade de 100.00% de que seja um crânio do sexo FEMININO")));
+    QCOMPARE(
+        results().lblResultados[2]->caption(),
+        m(QStringLiteral("Há uma probabilidade de 0.00% de que seja um crânio do sexo MASCULINO")));
     QCOMPARE(results().lblResultProb->caption(), m(QStringLiteral("1.0000")));
 }
 

@@ -7,8 +7,8 @@
 #include "windows/layout.h"
 
 #include <QMenuBar>
-#include <QSignalSpy>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace talumo::app;
 using namespace talumo::windows;
@@ -59,6 +59,7 @@ void MainWindowTest::layout_data()
     QTest::addColumn<QColor>("textColour");
 
     const QColor navy(0x00, 0x00, 0x80);
+    // clang-format off
     QTest::newRow("figure frame") << "frmFotos" << "interior" << QRect(6120, 240, 5532, 6492)
                                   << "Vizualização das figuras" << navy;
     QTest::newRow("entry frame") << "FraFotos" << "interior" << QRect(240, 240, 5532, 6492)
@@ -77,6 +78,7 @@ void MainWindowTest::layout_data()
     QTest::newRow("clear") << "cmdLimpar" << "interior" << QRect(5640, 7440, 1695, 375) << "&Limpar"
                            << navy;
     QTest::newRow("exit") << "cmdSair" << "interior" << QRect(7680, 7440, 1695, 375) << "Sai&r" << navy;
+    // clang-format on
 }
 
 void MainWindowTest::layout()
@@ -114,7 +116,8 @@ void MainWindowTest::menus()
     const auto items = [](QAction* menu) {
         QStringList out;
         for (QAction* a : menu->menu()->actions())
-            out << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') + a->objectName();
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') +
+                       a->objectName();
         return out;
     };
     QCOMPARE(items(top.at(0)), (QStringList{"&Calcular=mnuCalcular", "&Limpar=mnuLimpar",
@@ -136,9 +139,9 @@ void MainWindowTest::focusOrder()
             chain << w->objectName();
         w = w->nextInFocusChain();
     } while (w != main().txtPFSB[1]);
-    QCOMPARE(chain, (QStringList{"txtPFSB(1)", "txtPFSB(2)", "txtPFSB(3)", "txtPFSB(4)", "optPFSB(1)",
-                                 "optPFSB(2)", "optPFSB(3)", "optPFSB(4)", "cmdCalcular", "cmdLimpar",
-                                 "cmdSair"}));
+    QCOMPARE(chain, (QStringList{"txtPFSB(1)", "txtPFSB(2)", "txtPFSB(3)", "txtPFSB(4)",
+                                 "optPFSB(1)", "optPFSB(2)", "optPFSB(3)", "optPFSB(4)",
+                                 "cmdCalcular", "cmdLimpar", "cmdSair"}));
 }
 
 void MainWindowTest::startState()
@@ -176,6 +179,7 @@ void MainWindowTest::enterMovesFocus_data()
 
     const QStringList one{"34", "", "", ""};
     const QStringList all{"34", "41", "93", "122"};
+    // clang-format off
     QTest::newRow("enter in 2 with blanks goes to 3") << QStringList{"34", "41", "", ""} << 2 << int(Qt::Key_Return) << "3";
     QTest::newRow("enter in 1 goes to 2") << one << 1 << int(Qt::Key_Return) << "2";
     QTest::newRow("keypad enter in 3 goes to 4") << one << 3 << int(Qt::Key_Enter) << "4";
@@ -184,6 +188,7 @@ void MainWindowTest::enterMovesFocus_data()
     QTest::newRow("tab with all filled goes to Calcular") << all << 4 << int(Qt::Key_Tab) << "cmdCalcular";
     QTest::newRow("tab with blanks goes to the next entry") << one << 1 << int(Qt::Key_Tab) << "2";
     QTest::newRow("spaces count as blank") << QStringList{"34", "41", "  ", "122"} << 4 << int(Qt::Key_Return) << "1";
+    // clang-format on
 }
 
 void MainWindowTest::enterMovesFocus()
@@ -225,7 +230,8 @@ void MainWindowTest::limpar()
     main().mnuLimpar->trigger();
     for (int k = 1; k <= 4; ++k) {
         QVERIFY(main().txtPFSB[static_cast<std::size_t>(k)]->text().isEmpty());
-        QVERIFY(f.registry->resultados().lblMostMed[static_cast<std::size_t>(k)]->caption().isEmpty());
+        QVERIFY(
+            f.registry->resultados().lblMostMed[static_cast<std::size_t>(k)]->caption().isEmpty());
     }
     QCOMPARE(WindowFixture::focused(), main().txtPFSB[1]);
     QVERIFY(main().optPFSB[3]->isChecked());
@@ -281,10 +287,12 @@ void MainWindowTest::missingEntry_data()
 {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<int>("blank");
+    // clang-format off
     QTest::newRow("all blank") << QStringList{"", "", "", ""} << 1;
     QTest::newRow("entries 1 and 3 blank, one message for 1") << QStringList{"", "41", "", "122"} << 1;
     QTest::newRow("last blank") << QStringList{"34", "41", "93", ""} << 4;
     QTest::newRow("spaces only") << QStringList{"34", "   ", "93", "122"} << 2;
+    // clang-format on
 }
 
 void MainWindowTest::missingEntry()
@@ -335,13 +343,20 @@ void MainWindowTest::anyTextIsRead_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma ends the number") << "33,5" << "33";
-    QTest::newRow("letters read as zero") << "abc" << "0";
-    QTest::newRow("leading point") << ".5" << "0.5";
-    QTest::newRow("trailing zeros dropped") << "34.50" << "34.5";
-    QTest::newRow("large negative") << "-99999" << "-99999";
-    QTest::newRow("sign alone") << "-" << "0";
-    QTest::newRow("negative zero") << "-0" << "0";
+    QTest::newRow("comma ends the number") << "33,5"
+                                           << "33";
+    QTest::newRow("letters read as zero") << "abc"
+                                          << "0";
+    QTest::newRow("leading point") << ".5"
+                                   << "0.5";
+    QTest::newRow("trailing zeros dropped") << "34.50"
+                                            << "34.5";
+    QTest::newRow("large negative") << "-99999"
+                                    << "-99999";
+    QTest::newRow("sign alone") << "-"
+                                << "0";
+    QTest::newRow("negative zero") << "-0"
+                                   << "0";
 }
 
 void MainWindowTest::anyTextIsRead()
@@ -361,7 +376,8 @@ void MainWindowTest::anyTextIsRead()
     }
     for (const Label* l : {results.lblResultLogito, results.lblResultProb, results.lblResultados[1],
                            results.lblResultados[2]}) {
-        QVERIFY2(!l->caption().contains(QLatin1String("nan")) && !l->caption().contains(QLatin1String("inf")),
+        QVERIFY2(!l->caption().contains(QLatin1String("nan")) &&
+                     !l->caption().contains(QLatin1String("inf")),
                  qPrintable(l->caption()));
     }
 }

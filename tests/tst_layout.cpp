@@ -63,13 +63,13 @@ void LayoutTest::found()
 void LayoutTest::missing_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("index"); // -1: no index
+    QTest::addColumn<int>("index");   // -1: no index
     QTest::addColumn<bool>("asText"); // looked up as a QLineEdit rather than any QWidget
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown name") << QByteArray("cmdY") << -1 << false
                                   << "the layout has no QWidget named cmdY";
-    QTest::newRow("unknown index") << QByteArray("txtX") << 2 << true
-                                   << "the layout has no QLineEdit named txtX(2)";
+    QTest::newRow("unknown index")
+        << QByteArray("txtX") << 2 << true << "the layout has no QLineEdit named txtX(2)";
     QTest::newRow("another kind") << QByteArray("cmdX") << -1 << true
                                   << "the layout has no QLineEdit named cmdX";
 }

@@ -18,8 +18,7 @@
 
 using namespace talumo;
 
-namespace
-{
+namespace {
 
 constexpr const char* kPatterns[] = {"0", "0.0", "0.00", "00.00", "0.000", "0.0000", "000.0000"};
 
@@ -53,8 +52,7 @@ using Values = std::function<void(const std::function<void(double)>&)>;
 
 Q_DECLARE_METATYPE(Values)
 
-class PatternRoundingTest : public QObject
-{
+class PatternRoundingTest : public QObject {
     Q_OBJECT
 private slots:
     void agreesWithFixedNotation_data();

@@ -21,7 +21,9 @@ namespace {
 
 QString stateOf(const WindowRegistry& r, WindowId id)
 {
-    return !r.exists(id) ? QStringLiteral("absent") : r.isShown(id) ? QStringLiteral("shown") : QStringLiteral("hidden");
+    return !r.exists(id)   ? QStringLiteral("absent")
+           : r.isShown(id) ? QStringLiteral("shown")
+                           : QStringLiteral("hidden");
 }
 
 QStringList states(const WindowRegistry& r)
@@ -78,10 +80,10 @@ void ShellTest::step(const QString& action)
         r.talumo().cmdLimpar->click();
     } else if (action.startsWith(QLatin1String("close "))) {
         const QString which = action.mid(6);
-        const WindowId id = which == QLatin1String("entrada") ? WindowId::Entrada
-                            : which == QLatin1String("talumo")  ? WindowId::Talumo
+        const WindowId id = which == QLatin1String("entrada")      ? WindowId::Entrada
+                            : which == QLatin1String("talumo")     ? WindowId::Talumo
                             : which == QLatin1String("resultados") ? WindowId::Resultados
-                                                                  : WindowId::Ajuda;
+                                                                   : WindowId::Ajuda;
         r.existing(id)->close(); // the window's own close command
     } else if (action == QLatin1String("exit yes") || action == QLatin1String("exit no")) {
         f.ops.answers = {action.endsWith(QLatin1String("yes"))};
@@ -122,6 +124,7 @@ void ShellTest::programEnd_data()
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<bool>("ends");
 
+    // clang-format off
     QTest::newRow("closing the opening window at start ends") << QStringList{"start", "close entrada"} << true;
     QTest::newRow("entering does not end") << QStringList{"start", "enter"} << false;
     QTest::newRow("closing the main window with only the figure store left ends")
@@ -141,6 +144,7 @@ void ShellTest::programEnd_data()
     QTest::newRow("exit answered no goes on") << QStringList{"start", "enter", "exit no"} << false;
     QTest::newRow("exit answered yes ends with windows open")
         << QStringList{"start", "enter", "calculate", "help", "about", "exit yes"} << true;
+    // clang-format on
 }
 
 void ShellTest::programEnd()
@@ -159,9 +163,11 @@ void ShellTest::programEnd()
         for (const WindowId id : kAllWindows)
             QVERIFY(!f.registry->isShown(id));
     }
-    if (actions.endsWith(QStringLiteral("close talumo")) && !ends && actions.contains(QStringLiteral("calculate"))) {
+    if (actions.endsWith(QStringLiteral("close talumo")) && !ends &&
+        actions.contains(QStringLiteral("calculate"))) {
         QVERIFY(f.registry->isShown(WindowId::Resultados));
-        QCOMPARE(f.registry->resultados().lblResultProb->caption().right(4), QStringLiteral("7459"));
+        QCOMPARE(f.registry->resultados().lblResultProb->caption().right(4),
+                 QStringLiteral("7459"));
     }
 }
 
@@ -190,8 +196,9 @@ void ShellTest::resultsAfterMainWindowClosed()
     QCOMPARE(main.imgPFSB->picture(), f.registry->entrada().figure(1));
     QVERIFY(main.txtPFSB[1]->text().isEmpty());
     QCOMPARE(WindowFixture::focused(), main.txtPFSB[1]);
-    QCOMPARE(stateOf(*f.registry, WindowId::Resultados),
-             command == QLatin1String("again") ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    QCOMPARE(stateOf(*f.registry, WindowId::Resultados), command == QLatin1String("again")
+                                                             ? QStringLiteral("shown")
+                                                             : QStringLiteral("hidden"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,8 +295,8 @@ void ShellTest::explore()
     int runs = 1;
 
     const auto fail = [&](const QString& what) {
-        qWarning("exploration failed after %lld actions (seed %u): %s", static_cast<long long>(log.size()), seed,
-                 qPrintable(what));
+        qWarning("exploration failed after %lld actions (seed %u): %s",
+                 static_cast<long long>(log.size()), seed, qPrintable(what));
         for (const QString& a : log.mid(std::max<qsizetype>(0, log.size() - 40)))
             qWarning("  %s", qPrintable(a));
     };
@@ -314,7 +321,8 @@ void ShellTest::explore()
             int weight = 8; // actions that may end the program are rarer, so runs go deeper
         };
         QList<Action> actions;
-        const auto button = [&](WindowId id, QAbstractButton* b, const QString& name, const std::function<void()>& model) {
+        const auto button = [&](WindowId id, QAbstractButton* b, const QString& name,
+                                const std::function<void()>& model) {
             actions.append({name, [b, model] {
                                 const bool enabled = b->isEnabled();
                                 b->click();
@@ -366,7 +374,8 @@ void ShellTest::explore()
             };
             button(WindowId::Talumo, t.cmdCalcular, QStringLiteral("main: Calcular"), calc);
             // A whole new skull typed in and calculated, as examiners mostly work.
-            actions.append({QStringLiteral("main: type four values and Calcular"), [&t, &m, calc] {
+            actions.append({QStringLiteral("main: type four values and Calcular"),
+                            [&t, &m, calc] {
                                 for (int k = 1; k <= 4; ++k) {
                                     QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
                                     box->selectAll();
@@ -375,31 +384,37 @@ void ShellTest::explore()
                                 }
                                 t.cmdCalcular->click();
                                 calc();
-                            }, 16});
+                            },
+                            16});
             item(t.mnuCalcular, QStringLiteral("main: menu Calcular"), calc);
             button(WindowId::Talumo, t.cmdLimpar, QStringLiteral("main: Limpar"), clear);
             item(t.mnuLimpar, QStringLiteral("main: menu Limpar"), clear);
             for (const bool yes : {true, false}) {
-                actions.append({QStringLiteral("main: Sair, answer %1").arg(yes ? "yes" : "no"), [&, yes] {
+                actions.append({QStringLiteral("main: Sair, answer %1").arg(yes ? "yes" : "no"),
+                                [&, yes] {
                                     f.ops.answers = {yes};
                                     (random.bounded(2) ? static_cast<void>(t.cmdSair->click())
                                                        : static_cast<void>(t.mnuSair->trigger()));
                                     if (yes)
                                         m.ended = true;
-                                }, yes ? 1 : 8});
+                                },
+                                yes ? 1 : 8});
             }
             item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.help(); });
             item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
             for (int k = 1; k <= 4; ++k) {
-                const QString& text = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
+                const QString& text =
+                    texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
                 QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
-                actions.append({QStringLiteral("main: type '%1' in %2").arg(text).arg(k), [box, text, &m, k] {
-                                    box->selectAll();
-                                    QTest::keyClick(box, Qt::Key_Backspace);
-                                    QTest::keyClicks(box, text);
-                                    m.blank[static_cast<std::size_t>(k)] = text.trimmed().isEmpty();
-                                }});
-                actions.append({QStringLiteral("main: Enter in %1").arg(k), [box] { QTest::keyClick(box, Qt::Key_Return); }});
+                actions.append(
+                    {QStringLiteral("main: type '%1' in %2").arg(text).arg(k), [box, text, &m, k] {
+                         box->selectAll();
+                         QTest::keyClick(box, Qt::Key_Backspace);
+                         QTest::keyClicks(box, text);
+                         m.blank[static_cast<std::size_t>(k)] = text.trimmed().isEmpty();
+                     }});
+                actions.append({QStringLiteral("main: Enter in %1").arg(k),
+                                [box] { QTest::keyClick(box, Qt::Key_Return); }});
                 QRadioButton* option = t.optPFSB[static_cast<std::size_t>(k)];
                 actions.append({QStringLiteral("main: figure %1").arg(k), [option, &m] {
                                     option->click();
@@ -421,9 +436,11 @@ void ShellTest::explore()
                 m.clearEntries();
                 m.access(WindowId::Resultados);
             };
-            button(WindowId::Resultados, res.cmdContinuacao, QStringLiteral("results: Continuação"), cont);
+            button(WindowId::Resultados, res.cmdContinuacao, QStringLiteral("results: Continuação"),
+                   cont);
             item(res.mnuContinuacao, QStringLiteral("results: menu Continuação"), cont);
-            button(WindowId::Resultados, res.cmdCalcNov, QStringLiteral("results: Calcular Novamente"), again);
+            button(WindowId::Resultados, res.cmdCalcNov,
+                   QStringLiteral("results: Calcular Novamente"), again);
             item(res.mnuCalcNov, QStringLiteral("results: menu Calcular Novamente"), again);
             button(WindowId::Resultados, res.cmdSair, QStringLiteral("results: Sair"), exit);
             item(res.mnuSair, QStringLiteral("results: menu Sair"), exit);
@@ -442,7 +459,8 @@ void ShellTest::explore()
                 }
             }
             for (int k = 1; k <= 11; ++k) {
-                if (auto* option = a.findChild<QRadioButton*>(QStringLiteral("optAjuda(%1)").arg(k))) {
+                if (auto* option =
+                        a.findChild<QRadioButton*>(QStringLiteral("optAjuda(%1)").arg(k))) {
                     actions.append({QStringLiteral("help: topic %1").arg(k), [option, k, &m] {
                                         option->click();
                                         if (k <= 4)
@@ -481,9 +499,14 @@ void ShellTest::explore()
             if (!wrong.isEmpty() || m.ended)
                 break;
             const Life expected = m.of(id);
-            const Life actual = !r.exists(id) ? Life::Absent : r.isShown(id) ? Life::Shown : Life::Hidden;
+            const Life actual = !r.exists(id)   ? Life::Absent
+                                : r.isShown(id) ? Life::Shown
+                                                : Life::Hidden;
             if (actual != expected)
-                wrong = QStringLiteral("window %1 is %2, expected %3").arg(int(id)).arg(int(actual)).arg(int(expected));
+                wrong = QStringLiteral("window %1 is %2, expected %3")
+                            .arg(int(id))
+                            .arg(int(actual))
+                            .arg(int(expected));
         }
         QHash<QString, int> onScreen;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -494,25 +517,35 @@ void ShellTest::explore()
             frmResultados& res = r.resultados();
             QString panels, buttons, items;
             for (int k = 1; k <= 4; ++k)
-                panels += res.pnlResult[static_cast<std::size_t>(k)]->isHidden() ? QString() : QString::number(k);
+                panels += res.pnlResult[static_cast<std::size_t>(k)]->isHidden()
+                              ? QString()
+                              : QString::number(k);
             const auto letters = [](bool c, bool n, bool s) {
                 return QString(c ? "C" : "") + (n ? "N" : "") + (s ? "S" : "");
             };
-            buttons = letters(res.cmdContinuacao->isEnabled(), res.cmdCalcNov->isEnabled(), res.cmdSair->isEnabled());
-            items = letters(res.mnuContinuacao->isEnabled(), res.mnuCalcNov->isEnabled(), res.mnuSair->isEnabled());
-            const QString expectedPanels = m.resultsPage == 0 ? "1234" : m.resultsPage == 1 ? "12" : "34";
+            buttons = letters(res.cmdContinuacao->isEnabled(), res.cmdCalcNov->isEnabled(),
+                              res.cmdSair->isEnabled());
+            items = letters(res.mnuContinuacao->isEnabled(), res.mnuCalcNov->isEnabled(),
+                            res.mnuSair->isEnabled());
+            const QString expectedPanels = m.resultsPage == 0   ? "1234"
+                                           : m.resultsPage == 1 ? "12"
+                                                                : "34";
             if (panels != expectedPanels || buttons != m.buttons || items != m.items)
                 wrong = QStringLiteral("results panels %1 buttons %2 items %3, expected %4 %5 %6")
                             .arg(panels, buttons, items, expectedPanels, m.buttons, m.items);
         }
         if (wrong.isEmpty() && !m.ended && r.exists(WindowId::Entrada) &&
             r.entrada().cmdEntra->text() != m.entradaCaption)
-            wrong = QStringLiteral("opening button reads %1, expected %2").arg(r.entrada().cmdEntra->text(), m.entradaCaption);
+            wrong = QStringLiteral("opening button reads %1, expected %2")
+                        .arg(r.entrada().cmdEntra->text(), m.entradaCaption);
         if (wrong.isEmpty() && !m.ended) {
-            if (QWidget* focus = QApplication::focusWidget(); focus && !focus->window()->isVisible())
-                wrong = QStringLiteral("focus on %1 in a window not on screen").arg(focus->objectName());
+            if (QWidget* focus = QApplication::focusWidget();
+                focus && !focus->window()->isVisible())
+                wrong = QStringLiteral("focus on %1 in a window not on screen")
+                            .arg(focus->objectName());
             if (!f.ops.unexpectedQuestions.isEmpty())
-                wrong = QStringLiteral("unexpected question: ") + f.ops.unexpectedQuestions.join(QLatin1Char(','));
+                wrong = QStringLiteral("unexpected question: ") +
+                        f.ops.unexpectedQuestions.join(QLatin1Char(','));
         }
         if (!wrong.isEmpty()) {
             fail(wrong);

@@ -115,7 +115,8 @@ private:
         ++tally.values;
         // The value as the results window shows it, with both marks.
         for (const char mark : {'.', ','}) {
-            if (const Violation v = checkGeneralForm(r.value, mark, formatGeneral(r.value, mark).view())) {
+            if (const Violation v =
+                    checkGeneralForm(r.value, mark, formatGeneral(r.value, mark).view())) {
                 fail(text, v, tally);
                 return;
             }
@@ -151,7 +152,8 @@ private:
         const std::lock_guard lock(printing_);
         if (printed_ < 20) {
             ++printed_;
-            std::fprintf(stderr, "FAIL \"%.*s\": %s\n", static_cast<int>(text.size()), text.data(), v);
+            std::fprintf(stderr, "FAIL \"%.*s\": %s\n", static_cast<int>(text.size()), text.data(),
+                         v);
         }
     }
 

@@ -18,8 +18,7 @@
 using namespace talumo::app;
 using namespace talumo::windows;
 
-namespace
-{
+namespace {
 
 // What the user reads on a menu item or button: access-key marks and shortcut column left out.
 QString shown(QString text)
@@ -62,8 +61,7 @@ BoxSeen whileModal(const std::function<void()>& open)
 
 } // namespace
 
-class TranslationsTest : public QObject
-{
+class TranslationsTest : public QObject {
     Q_OBJECT
 
 private slots:

@@ -3,10 +3,10 @@
 #include "windows/frm_ajuda.h"
 
 #include "windows/controls.h"
-#include "windows/navigator.h"
 #include "windows/help_texts.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
+#include "windows/navigator.h"
 
 #include <QApplication>
 #include <QFocusEvent>

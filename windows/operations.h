@@ -21,7 +21,8 @@ public:
     // A box with an OK button.
     virtual void message(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
     // A box with Yes and No, Yes the default; true for Yes.
-    virtual bool askYesNo(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
+    virtual bool askYesNo(QWidget* parent, const QString& text, const QString& title,
+                          Icon icon) = 0;
     // Leaves the event loop; the registry has already closed every window.
     virtual void quit() = 0;
 };

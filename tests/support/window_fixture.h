@@ -112,7 +112,8 @@ inline void WindowFixture::calculate(const QStringList& values)
 inline void prepareForTests(QApplication& app)
 {
     static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                                         const QString& text) {
         if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
             return;
         previous(type, context, text);
