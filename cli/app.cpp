@@ -17,6 +17,7 @@
 #include "estimation/format.h"
 #include "estimation/measurement.h"
 #include "estimation/reading.h"
+#include "talumo/version.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,10 +32,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-
-#ifndef TALUMO_CLI_VERSION
-#define TALUMO_CLI_VERSION "0"
-#endif
 
 namespace talumo::batch {
 
@@ -71,7 +68,10 @@ class StandardOutput {
 public:
     StandardOutput() { out_.openStandardOutput(); }
     void write(std::string_view text) { out_.write(text); }
-    void write(const QByteArray& text) { out_.write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))); }
+    void write(const QByteArray& text)
+    {
+        out_.write(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    }
     OutputFile& file() { return out_; }
     // The status to exit with: `s`, or Failed (with the message) when a write failed.
     int finish(ExitStatus s)
@@ -143,8 +143,9 @@ QString openError(int error)
 bool samePath(const QString& a, const QString& b)
 {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
+    const bool same =
+        std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                    std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
     if (!ec)
         return same;
     // The output does not exist yet, so it cannot be the input; compare the names all the same.
@@ -170,8 +171,9 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
             say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) +
                 " não começa por um número e foi lido como 0, como nas janelas");
         } else if (!trimBlanks(std::string_view(text).substr(reading.consumed)).empty()) {
-            say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) + " foi lido como " +
-                std::string(formatGeneral(reading.value, mark).view()) + " (só o ponto separa os decimais)");
+            say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) +
+                " foi lido como " + std::string(formatGeneral(reading.value, mark).view()) +
+                " (só o ponto separa os decimais)");
         }
         m[k] = reading.value;
         const std::string warning = plausibilityWarning(k, reading.value, mark);
@@ -192,8 +194,8 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
         info.when = QDateTime::currentDateTime();
         info.decimalMark = mark;
         OutputFile pdf;
-        if (!pdf.open(QFile::encodeName(request.report).toStdString()) || !pdf.write(reportPdf(info, r).toStdString()) ||
-            !pdf.commit()) {
+        if (!pdf.open(QFile::encodeName(request.report).toStdString()) ||
+            !pdf.write(reportPdf(info, r).toStdString()) || !pdf.commit()) {
             say(pdf.error());
             return ExitStatus::Failed;
         }
@@ -223,7 +225,8 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 
     const bool toFile = request.wantsOutputFile();
     if (toFile && !fromStdin && samePath(inPath, request.output)) {
-        say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)").arg(request.output));
+        say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
+                .arg(request.output));
         return ExitStatus::Failed;
     }
     OutputFile file;
@@ -246,15 +249,16 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     options.validate = request.validate;
     options.outputDelimiter = request.outputDelimiter;
     options.outputDecimalMark = request.outputDecimalMark;
-    const Result result = run(source, sink.get(), options, [](std::string_view line) { say(line); });
+    const Result result =
+        run(source, sink.get(), options, [](std::string_view line) { say(line); });
     if (result.outcome == Outcome::Failed) {
         file.discard();
         if (output && output->failed()) {
             if (output == &file)
                 say(file.error()); // standard output's failure is told at the end
-        }
-        else if (source.error != 0)
-            say(QStringLiteral("%1: erro de leitura: %2").arg(inName, QString::fromStdString(errorText(source.error))));
+        } else if (source.error != 0)
+            say(QStringLiteral("%1: erro de leitura: %2")
+                    .arg(inName, QString::fromStdString(errorText(source.error))));
         else
             say(QStringLiteral("%1: %2").arg(inName, QString::fromStdString(result.reason)));
         return ExitStatus::Failed;
@@ -312,7 +316,7 @@ int runCommand(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("talumo-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TALUMO_CLI_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersion));
 
     // Qt's own messages (a missing value of an option) in Portuguese.
     QTranslator qtMessages;
@@ -330,7 +334,7 @@ int runCommand(int argc, char** argv)
         out.write(kUsage);
         return out.finish(ExitStatus::Done);
     case Request::Mode::Version:
-        out.write(std::string_view("talumo-cli " TALUMO_CLI_VERSION "\n"));
+        out.write("talumo-cli " + std::string(kVersion) + "\n");
         return out.finish(ExitStatus::Done);
     case Request::Mode::Constants:
         out.write(canonicalReferenceText());

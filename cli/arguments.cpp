@@ -13,16 +13,20 @@ namespace {
 struct Options {
     QCommandLineOption json{QStringLiteral("json")};
     QCommandLineOption csv{QStringLiteral("csv"), QString(), QStringLiteral("arquivo")};
-    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("saida")}, QString(), QStringLiteral("arquivo")};
-    QCommandLineOption outputDelimiter{QStringLiteral("separador-saida"), QString(), QStringLiteral("separador")};
-    QCommandLineOption outputMark{QStringLiteral("decimal-saida"), QString(), QStringLiteral("separador")};
+    QCommandLineOption output{
+        {QStringLiteral("o"), QStringLiteral("saida")}, QString(), QStringLiteral("arquivo")};
+    QCommandLineOption outputDelimiter{QStringLiteral("separador-saida"), QString(),
+                                       QStringLiteral("separador")};
+    QCommandLineOption outputMark{QStringLiteral("decimal-saida"), QString(),
+                                  QStringLiteral("separador")};
     QCommandLineOption validate{QStringLiteral("validar")};
     QCommandLineOption report{QStringLiteral("relatorio"), QString(), QStringLiteral("arquivo")};
     QCommandLineOption caseId{QStringLiteral("caso"), QString(), QStringLiteral("id")};
     QCommandLineOption examiner{QStringLiteral("examinador"), QString(), QStringLiteral("texto")};
     QCommandLineOption constants{QStringLiteral("constantes")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
-    QCommandLineOption version{{QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
+    QCommandLineOption version{
+        {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
 
     QList<const QCommandLineOption*> valued() const
     {
@@ -47,19 +51,22 @@ Parsed refuse(const QString& why)
 
 std::optional<char> delimiterNamed(const QString& name)
 {
-    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") || name == QLatin1String(","))
+    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") ||
+        name == QLatin1String(","))
         return ',';
-    if (name == QLatin1String("ponto-e-virgula") || name == QLatin1String("ponto-e-vírgula") || name == QLatin1String(";"))
+    if (name == QLatin1String("ponto-e-virgula") || name == QLatin1String("ponto-e-vírgula") ||
+        name == QLatin1String(";"))
         return ';';
-    if (name == QLatin1String("tab") || name == QLatin1String("tabulacao") || name == QLatin1String("tabulação") ||
-        name == QLatin1String("\t"))
+    if (name == QLatin1String("tab") || name == QLatin1String("tabulacao") ||
+        name == QLatin1String("tabulação") || name == QLatin1String("\t"))
         return '\t';
     return std::nullopt;
 }
 
 std::optional<char> markNamed(const QString& name)
 {
-    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") || name == QLatin1String(","))
+    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") ||
+        name == QLatin1String(","))
         return ',';
     if (name == QLatin1String("ponto") || name == QLatin1String("."))
         return '.';
@@ -72,16 +79,18 @@ Parsed parseArguments(const QStringList& arguments)
 {
     const Options o;
     QCommandLineParser parser;
-    parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate, o.report, o.caseId,
-                       o.examiner, o.constants, o.help, o.version});
+    parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate,
+                       o.report, o.caseId, o.examiner, o.constants, o.help, o.version});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
             const QString& name = unknown.first();
             if (name.at(0).isDigit() || name.at(0) == QLatin1Char('.')) {
-                return refuse(QStringLiteral("opção desconhecida: %1 (para um valor negativo, ponha -- antes das "
-                                             "medidas: talumo-cli -- 34 -41 93 122)")
-                                  .arg(dashed(name)));
+                return refuse(
+                    QStringLiteral(
+                        "opção desconhecida: %1 (para um valor negativo, ponha -- antes das "
+                        "medidas: talumo-cli -- 34 -41 93 122)")
+                        .arg(dashed(name)));
             }
             return refuse(QStringLiteral("opção desconhecida: %1").arg(dashed(name)));
         }
@@ -89,7 +98,8 @@ Parsed parseArguments(const QStringList& arguments)
     }
     for (const QCommandLineOption* option : o.valued()) {
         if (parser.values(*option).size() > 1)
-            return refuse(QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option)));
+            return refuse(
+                QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option)));
     }
 
     Request r;
@@ -113,22 +123,25 @@ Parsed parseArguments(const QStringList& arguments)
     r.input = parser.value(o.csv);
     r.output = parser.value(o.output);
     r.validate = parser.isSet(o.validate);
-    const bool collectionOnly = parser.isSet(o.output) || r.validate || parser.isSet(o.outputDelimiter) ||
-                                parser.isSet(o.outputMark);
+    const bool collectionOnly = parser.isSet(o.output) || r.validate ||
+                                parser.isSet(o.outputDelimiter) || parser.isSet(o.outputMark);
 
     if (!parser.isSet(o.csv)) {
         if (collectionOnly)
-            return refuse(QStringLiteral("-o, --validar, --separador-saida e --decimal-saida só valem com --csv"));
+            return refuse(QStringLiteral(
+                "-o, --validar, --separador-saida e --decimal-saida só valem com --csv"));
         if (r.values.size() != kMeasurementCount) {
-            return refuse(QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
-                                         "foram dadas %1")
-                              .arg(r.values.size()));
+            return refuse(
+                QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
+                               "foram dadas %1")
+                    .arg(r.values.size()));
         }
         const bool reportDetails = parser.isSet(o.caseId) || parser.isSet(o.examiner);
         if (!parser.isSet(o.report) && reportDetails)
             return refuse(QStringLiteral("--caso e --examinador só valem com --relatorio"));
         if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
-            return refuse(QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
+            return refuse(
+                QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
         r.mode = Request::Mode::OneSkull;
         return {r, {}};
     }
@@ -141,8 +154,9 @@ Parsed parseArguments(const QStringList& arguments)
     if (r.json && !r.validate)
         return refuse(QStringLiteral("com --csv, --json só vale junto com --validar"));
     if (r.validate && parser.isSet(o.output) && !r.wantsOutputFile()) {
-        return refuse(QStringLiteral("com --validar o relatório da validação vai para a saída padrão; o CSV "
-                                     "estimado precisa de um arquivo seu (-o ARQUIVO)"));
+        return refuse(
+            QStringLiteral("com --validar o relatório da validação vai para a saída padrão; o CSV "
+                           "estimado precisa de um arquivo seu (-o ARQUIVO)"));
     }
     if (parser.isSet(o.outputDelimiter)) {
         const auto d = delimiterNamed(parser.value(o.outputDelimiter));

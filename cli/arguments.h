@@ -16,11 +16,11 @@ struct Request {
     enum class Mode { Help, Version, Constants, OneSkull, Collection };
     Mode mode = Mode::OneSkull;
     bool json = false;
-    QStringList values;     // the four measurements of one skull
-    QString report;         // the PDF of one skull, when asked for
+    QStringList values; // the four measurements of one skull
+    QString report;     // the PDF of one skull, when asked for
     QString caseId, examiner;
-    QString input;          // the collection ("-" is standard input)
-    QString output;         // the estimated collection; empty or "-" is standard output
+    QString input;  // the collection ("-" is standard input)
+    QString output; // the estimated collection; empty or "-" is standard output
     bool validate = false;
     char outputDelimiter = 0;   // 0: the input's
     char outputDecimalMark = 0; // 0: the one that goes with the output's delimiter

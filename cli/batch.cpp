@@ -37,7 +37,8 @@ int measurementOfName(std::string_view name)
 bool isIdentifierName(std::string_view name)
 {
     name = trimBlanks(name);
-    for (const std::string_view id : {"id", "identificador", "identificação", "caso", "código", "codigo", "amostra"}) {
+    for (const std::string_view id :
+         {"id", "identificador", "identificação", "caso", "código", "codigo", "amostra"}) {
         if (equalsIgnoringCase(name, id))
             return true;
     }
@@ -107,8 +108,9 @@ std::uint64_t recordLikeLines(std::string_view field, char delimiter, std::size_
     bool first = true;
     while (!field.empty()) {
         const std::size_t end = std::min(field.find_first_of("\r\n"), field.size());
-        if (!first && static_cast<std::size_t>(std::count(field.begin(), field.begin() + static_cast<long>(end),
-                                                          delimiter)) >= delimiters)
+        if (!first &&
+            static_cast<std::size_t>(std::count(
+                field.begin(), field.begin() + static_cast<long>(end), delimiter)) >= delimiters)
             ++lines;
         first = false;
         field.remove_prefix(std::min(end + 1, field.size()));
@@ -203,7 +205,8 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
     ++messages_;
     std::string line = "linha " + std::to_string(record.line);
     if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty())
-        line += " (" + names_[id_] + " " + quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
+        line +=
+            " (" + names_[id_] + " " + quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
     if (field != kNone)
         line += ", coluna " + columnName(field);
     line += ": ";
@@ -230,7 +233,9 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
     delimiter_ = delimiter;
     decimalComma_ = delimiter != ',';
     const char outDelimiter = options_.outputDelimiter ? options_.outputDelimiter : delimiter;
-    mark_ = options_.outputDecimalMark ? options_.outputDecimalMark : outDelimiter == ';' ? ',' : '.';
+    mark_ = options_.outputDecimalMark ? options_.outputDecimalMark
+            : outDelimiter == ';'      ? ','
+                                       : '.';
     rewriteMeasurements_ = options_.outputDecimalMark != 0;
     measurement_.fill(kNone);
     names_.clear();
@@ -243,7 +248,8 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
         const std::string_view field = name;
         if (const int k = measurementOfName(field)) {
             if (measurement_[static_cast<std::size_t>(k)] != kNone) {
-                fatal("a coluna " + std::string(kMeasurementNames[static_cast<std::size_t>(k)].label) +
+                fatal("a coluna " +
+                      std::string(kMeasurementNames[static_cast<std::size_t>(k)].label) +
                       " aparece mais de uma vez no cabeçalho");
                 return false;
             }
@@ -279,12 +285,14 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
         for (const std::string_view name : added)
             names += (names.empty() ? "" : ", ") + std::string(name);
         fatal("o cabeçalho já tem a(s) coluna(s) " + names +
-              ", que a saída acrescenta; renomeie-as para que a saída não tenha duas colunas com o mesmo nome");
+              ", que a saída acrescenta; renomeie-as para que a saída não tenha duas colunas com o "
+              "mesmo nome");
         return false;
     }
     if (!added.empty()) {
         ++messages_;
-        diagnostics_("aviso: o arquivo já tem as colunas de resultado de uma estimativa anterior (logito a aviso); "
+        diagnostics_("aviso: o arquivo já tem as colunas de resultado de uma estimativa anterior "
+                     "(logito a aviso); "
                      "elas foram substituídas pelas desta estimativa");
     }
     result.delimiter = delimiter;
@@ -305,7 +313,8 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
 
     if (!out_)
         return true;
-    writer_.emplace(outDelimiter, mark_, record.lineEnding.empty() ? std::string("\n") : std::string(record.lineEnding));
+    writer_.emplace(outDelimiter, mark_,
+                    record.lineEnding.empty() ? std::string("\n") : std::string(record.lineEnding));
     if (byteOrderMark && !out_->write("\xEF\xBB\xBF")) {
         fatal("não foi possível gravar a saída");
         return false;
@@ -324,7 +333,8 @@ void Runner::checkQuotes(const csv::Record& record)
 {
     if (record.quoteRecovered) {
         addError(record, kNone,
-                 "aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da linha, e as "
+                 "aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da "
+                 "linha, e as "
                  "linhas seguintes foram lidas cada uma por si");
     }
     if (record.unterminatedQuote)
@@ -335,12 +345,14 @@ void Runner::checkQuotes(const csv::Record& record)
         // A quoted field over several lines is valid CSV, but one that holds what look like
         // whole records most likely began at a stray quote.
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
-            const std::uint64_t swallowed = recordLikeLines(record.fields[i], delimiter_, names_.size() - 1);
+            const std::uint64_t swallowed =
+                recordLikeLines(record.fields[i], delimiter_, names_.size() - 1);
             if (swallowed == 0)
                 continue;
             addWarning(record, i,
                        "o campo entre aspas vai da linha " + std::to_string(record.line) + " à " +
-                           std::to_string(record.lastLine) + " e tem " + count(swallowed, "linha", "linhas") +
+                           std::to_string(record.lastLine) + " e tem " +
+                           count(swallowed, "linha", "linhas") +
                            " com jeito de registro inteiro: confira se uma aspa ficou sem par");
             break;
         }
@@ -352,7 +364,8 @@ void Runner::plausibility(const csv::Record& record, const MeasurementSet& m)
     for (int k = 1; k <= kMeasurementCount; ++k) {
         if (ranges_[static_cast<std::size_t>(k)].holds(m[k]))
             continue;
-        addWarning(record, measurement_[static_cast<std::size_t>(k)], plausibilityWarning(k, m[k], mark_));
+        addWarning(record, measurement_[static_cast<std::size_t>(k)],
+                   plausibilityWarning(k, m[k], mark_));
     }
 }
 
@@ -384,10 +397,12 @@ void Runner::row(const csv::Record& record)
         if (isMeasurementColumn(record.invalidUtf8Field))
             addError(record, record.invalidUtf8Field, "UTF-8 inválido");
         else
-            addWarning(record, record.invalidUtf8Field, "bytes que não são texto, trocados por U+FFFD");
+            addWarning(record, record.invalidUtf8Field,
+                       "bytes que não são texto, trocados por U+FFFD");
     }
     if (n != expected) {
-        std::string text = "a linha tem " + count(n, "campo", "campos") + " e o cabeçalho " + std::to_string(expected);
+        std::string text = "a linha tem " + count(n, "campo", "campos") + " e o cabeçalho " +
+                           std::to_string(expected);
         if (n > expected)
             text += " (os campos a mais não foram repetidos na saída)";
         addError(record, kNone, text);
@@ -403,7 +418,8 @@ void Runner::row(const csv::Record& record)
         const FieldValue value = readField(record.fields[column], decimalComma_);
         if (value.problem != FieldProblem::None) {
             addError(record, column, problemText(value.problem),
-                     value.problem == FieldProblem::Empty ? std::string_view{} : record.fields[column]);
+                     value.problem == FieldProblem::Empty ? std::string_view{}
+                                                          : record.fields[column]);
             continue;
         }
         m[k] = value.value;
@@ -453,7 +469,9 @@ void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
             field = field_;
         } else if (r && rewriteMeasurements_ && isMeasurementColumn(i)) {
             field_.assign(field);
-            std::replace_if(field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; }, w.decimalMark());
+            std::replace_if(
+                field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; },
+                w.decimalMark());
             field = field_;
         }
         w.field(field);
@@ -499,8 +517,9 @@ std::string summary(const Result& result, bool wroteOutput)
     std::string line = count(result.rows, "linha lida", "linhas lidas");
     if (wroteOutput)
         line += ", " + count(result.written, "gravada", "gravadas");
-    line += ": " + std::to_string(result.estimated) + " estimada(s), " + std::to_string(result.withErrors) +
-            " com erro, " + std::to_string(result.withWarnings) + " com aviso";
+    line += ": " + std::to_string(result.estimated) + " estimada(s), " +
+            std::to_string(result.withErrors) + " com erro, " +
+            std::to_string(result.withWarnings) + " com aviso";
     if (result.unshown)
         line += " (" + std::to_string(result.unshown) + " mensagens não mostradas)";
     return line;

@@ -21,14 +21,25 @@
 namespace talumo::batch {
 
 // The column names added to every row, after the input's own columns.
-inline constexpr std::array<std::string_view, 15> kAddedColumns{
-    "logito", "P", "pct_feminino", "pct_masculino", "escore_feminino", "escore_masculino",
-    "veredito_logistica", "veredito_discriminante", "veredito_PalMD-PalME", "veredito_Fi-Enp",
-    "veredito_SfzD-SfzE", "veredito_B-L", "concordancia", "erro", "aviso"};
+inline constexpr std::array<std::string_view, 15> kAddedColumns{"logito",
+                                                                "P",
+                                                                "pct_feminino",
+                                                                "pct_masculino",
+                                                                "escore_feminino",
+                                                                "escore_masculino",
+                                                                "veredito_logistica",
+                                                                "veredito_discriminante",
+                                                                "veredito_PalMD-PalME",
+                                                                "veredito_Fi-Enp",
+                                                                "veredito_SfzD-SfzE",
+                                                                "veredito_B-L",
+                                                                "concordancia",
+                                                                "erro",
+                                                                "aviso"};
 
 struct Options {
-    bool validate = false;           // tally verdicts against the known-sex column
-    std::size_t maxMessages = 100;   // diagnostics written before the rest are only counted
+    bool validate = false;         // tally verdicts against the known-sex column
+    std::size_t maxMessages = 100; // diagnostics written before the rest are only counted
     // The output's form; 0 keeps the input's delimiter, and the decimal mark follows the
     // output's delimiter (a comma with ';', a point otherwise). A mark given here is also
     // written into the measurement columns copied from the input.

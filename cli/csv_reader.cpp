@@ -323,7 +323,8 @@ bool Reader::next(Record& out)
             const bool open = state_ == State::Quoted;
             if (state_ != State::AfterCarriageReturn)
                 endField();
-            emitRecord(out, state_ == State::AfterCarriageReturn ? std::string_view("\r") : std::string_view{});
+            emitRecord(out, state_ == State::AfterCarriageReturn ? std::string_view("\r")
+                                                                 : std::string_view{});
             out.unterminatedQuote = open;
             return true;
         }
@@ -398,7 +399,8 @@ bool Reader::next(Record& out)
                 crInQuotes_ = false;
             }
             cur_ = p;
-            if (spanning_ && raw_.size() + static_cast<std::size_t>(cur_ - captureFrom_) > limits_.maxRecordBytes) {
+            if (spanning_ && raw_.size() + static_cast<std::size_t>(cur_ - captureFrom_) >
+                                 limits_.maxRecordBytes) {
                 recover(out);
                 return true;
             }

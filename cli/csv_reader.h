@@ -50,21 +50,23 @@ struct Limits {
 struct Record {
     // The fields, unquoted; they point into the reader and stay valid until its next call.
     std::vector<std::string_view> fields;
-    // Every field's bytes back to back, in order (what `fields` cut up), for checks over a whole record.
+    // Every field's bytes back to back, in order (what `fields` cut up), for checks over a whole
+    // record.
     std::string_view data;
-    std::uint64_t line = 0;     // physical line (from 1, the header's) where the record starts
-    std::uint64_t lastLine = 0; // where it ends; later than line when a quoted field holds a newline
+    std::uint64_t line = 0; // physical line (from 1, the header's) where the record starts
+    std::uint64_t lastLine =
+        0; // where it ends; later than line when a quoted field holds a newline
     std::string_view lineEnding; // "\n", "\r\n", "\r", or empty at the end of the input
-    bool blank = false;              // the line had no bytes at all
+    bool blank = false;          // the line had no bytes at all
     // A quote appeared in the record (a quoted field, or a quote kept in an unquoted one). Only
     // then can a field hold the delimiter, a quote or a line ending.
     bool quotes = false;
-    bool unterminatedQuote = false;  // the input ended inside a quoted field
+    bool unterminatedQuote = false; // the input ended inside a quoted field
     // The record is the first line of a quoted field that never closed properly; the lines
     // after it were read again on their own. Its last field holds that line's part only.
     bool quoteRecovered = false;
-    bool truncated = false;          // longer than the limits: fields or bytes were left out
-    std::size_t badQuoteField = kNone;   // first field with text after its closing quote
+    bool truncated = false;               // longer than the limits: fields or bytes were left out
+    std::size_t badQuoteField = kNone;    // first field with text after its closing quote
     std::size_t invalidUtf8Field = kNone; // first field that is not valid UTF-8
 };
 
@@ -86,7 +88,13 @@ public:
     std::uint64_t records() const { return records_; }
 
 private:
-    enum class State : unsigned char { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterCarriageReturn };
+    enum class State : unsigned char {
+        FieldStart,
+        Unquoted,
+        Quoted,
+        QuoteInQuoted,
+        AfterCarriageReturn
+    };
 
     void startRecordIfNeeded();
     void append(const char* first, const char* last);
@@ -134,7 +142,7 @@ private:
     bool hadBom_ = false;
     bool finished_ = false;
     bool spanning_ = false;
-    bool inReplay_ = false;    // the current piece is replay_
+    bool inReplay_ = false; // the current piece is replay_
     bool inRecord_ = false;
     bool contentSeen_ = false; // the record has a byte other than its line ending
     bool quotes_ = false;      // the record has a quote character

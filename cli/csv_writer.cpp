@@ -51,8 +51,8 @@ void CsvWriter::separate()
 void CsvWriter::field(std::string_view text)
 {
     separate();
-    const bool quote =
-        std::any_of(text.begin(), text.end(), [&](char c) { return special_[static_cast<unsigned char>(c)]; });
+    const bool quote = std::any_of(text.begin(), text.end(),
+                                   [&](char c) { return special_[static_cast<unsigned char>(c)]; });
     if (!quote) {
         buffer_ += text;
         return;

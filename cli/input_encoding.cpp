@@ -138,7 +138,8 @@ void DecodingSource::convert(bool atEnd)
         inLeft -= n;
     };
     while (inLeft > 0) {
-        if (iconv(static_cast<iconv_t>(converter_), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+        if (iconv(static_cast<iconv_t>(converter_), &in, &inLeft, &out, &outLeft) !=
+            static_cast<std::size_t>(-1))
             break;
         if (errno == EILSEQ) {
             unreadable(unit);
@@ -186,7 +187,8 @@ long DecodingSource::read(char* buffer, std::size_t size)
             // ASCII reads the same in both encodings left; the choice waits for the first byte
             // that is not ASCII, and looks at as much after it as one read brings.
             const auto ascii = static_cast<std::size_t>(
-                std::find_if(pending.begin(), pending.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                std::find_if(pending.begin(), pending.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
                 pending.begin());
             if (ascii > 0)
                 return give(raw_, rawStart_, ascii);

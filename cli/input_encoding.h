@@ -49,7 +49,7 @@ private:
     std::vector<char> piece_;   // what one read of the input brings
     std::string raw_;           // bytes read and not yet given out or converted
     std::size_t rawStart_ = 0;
-    std::string decoded_;       // converted bytes not yet given out
+    std::string decoded_; // converted bytes not yet given out
     std::size_t decodedStart_ = 0;
     bool started_ = false;
     bool ended_ = false;

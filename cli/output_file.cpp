@@ -57,8 +57,7 @@ void installCleanupHandlers()
 }
 
 // Runs `f` with the cleanup signals blocked, so that a file and its slot come and go together.
-template <typename F>
-auto withSignalsBlocked(F f)
+template <typename F> auto withSignalsBlocked(F f)
 {
     sigset_t block, old;
     sigemptyset(&block);
@@ -110,7 +109,8 @@ std::string baseOf(const std::string& path)
 std::string temporaryName(const std::string& target)
 {
     static std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = folderOf(target) + "/." + baseOf(target) + ".talumo-";
     for (int i = 0; i < 6; ++i)
         name += kLetters[random() % (sizeof kLetters - 1)];
@@ -194,7 +194,8 @@ bool OutputFile::open(const std::string& path, Options options)
         struct stat link {};
         if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             failed_ = true;
-            error_ = "não foi possível gravar " + name_ + ": é um link simbólico para um arquivo que não existe";
+            error_ = "não foi possível gravar " + name_ +
+                     ": é um link simbólico para um arquivo que não existe";
             return false;
         }
         if (error != ENOENT)
@@ -223,8 +224,9 @@ bool OutputFile::open(const std::string& path, Options options)
     }
     failed_ = true;
     error_ = "não foi possível gravar " + name_ + ": " +
-             (S_ISBLK(st.st_mode) ? "é um dispositivo de blocos (um disco), não um arquivo"
-                                  : "não é um arquivo comum, nem um FIFO, nem um dispositivo de caracteres");
+             (S_ISBLK(st.st_mode)
+                  ? "é um dispositivo de blocos (um disco), não um arquivo"
+                  : "não é um arquivo comum, nem um FIFO, nem um dispositivo de caracteres");
     return false;
 }
 
@@ -340,7 +342,8 @@ bool OutputFile::commit()
             const std::string name = temporaryName(target_);
             installCleanupHandlers();
             error = withSignalsBlocked([&] {
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) !=
+                    0)
                     return errno;
                 if (!takeSlot(name)) {
                     ::unlink(name.c_str());

@@ -70,9 +70,9 @@ private:
     std::string target_;    // the path that the commit renames onto (links resolved)
     std::string temporary_; // the named temporary, while it exists
     int fd_ = -1;
-    bool direct_ = false;   // written straight into: standard output, a FIFO, a device
+    bool direct_ = false; // written straight into: standard output, a FIFO, a device
     bool ownsFd_ = false;
-    bool unnamed_ = false;  // fd_ is an O_TMPFILE file, linked in only at the commit
+    bool unnamed_ = false; // fd_ is an O_TMPFILE file, linked in only at the commit
     bool failed_ = false;
     bool done_ = false;
     std::string error_;

@@ -64,8 +64,9 @@ std::string canonicalReferenceText()
 std::string referenceDigest()
 {
     const std::string text = canonicalReferenceText();
-    const QByteArray hash = QCryptographicHash::hash(
-        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                 QCryptographicHash::Sha256);
     return hash.toHex().toStdString();
 }
 

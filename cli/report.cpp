@@ -8,6 +8,7 @@
 #include "cli/validation_report.h"
 #include "estimation/constants.h"
 #include "estimation/format.h"
+#include "talumo/version.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -19,23 +20,14 @@
 #include <charconv>
 #include <cmath>
 
-#ifndef TALUMO_CLI_VERSION
-#define TALUMO_CLI_VERSION "0"
-#endif
-
 namespace talumo::batch {
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Text from the program itself (names, sentences, numbers), made safe for HTML all the same.
 QString html(std::string_view text)
 {
-    return fromUtf8(text).toHtmlEscaped();
+    return QString::fromUtf8(text).toHtmlEscaped();
 }
 
 // Text the user typed: escaped, line breaks kept.
@@ -84,7 +76,10 @@ public:
     explicit Html(char mark) : mark_(mark) {}
 
     QString number(double v) const { return html(formatGeneral(v, mark_).view()); }
-    QString pattern(double v, std::string_view p) const { return html(formatPattern(v, p, mark_).view()); }
+    QString pattern(double v, std::string_view p) const
+    {
+        return html(formatPattern(v, p, mark_).view());
+    }
 
     // "c0 + c1 × name1 − c2 × name2 ...", the terms with a zero coefficient left out.
     QString formula(const std::array<Constant, kMeasurementCount + 1>& c) const
@@ -123,7 +118,8 @@ QString sentence(const EstimationResult& r, int line)
 QString reportHtml(const ReportInfo& info, const EstimationResult& r)
 {
     const Html h(info.decimalMark);
-    const QString table = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
+    const QString table =
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
     QString out;
     out += QStringLiteral("<h2>TALUMO &mdash; Relatório de estimativa do sexo</h2>");
 
@@ -134,17 +130,23 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
                              .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
     out += table;
     out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
-    out += row({QStringLiteral("<b>Examinador</b>"),
-                info.examiner.isEmpty() ? QStringLiteral("(não informado)") : userHtml(info.examiner)});
+    out += row({QStringLiteral("<b>Examinador</b>"), info.examiner.isEmpty()
+                                                         ? QStringLiteral("(não informado)")
+                                                         : userHtml(info.examiner)});
     out += row({QStringLiteral("<b>Data e hora</b>"),
-                info.when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" (") + zone + QLatin1Char(')')});
-    out += row({QStringLiteral("<b>Programa</b>"), QStringLiteral("talumo-cli " TALUMO_CLI_VERSION)});
+                info.when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" (") +
+                    zone + QLatin1Char(')')});
+    out += row({QStringLiteral("<b>Programa</b>"),
+                QStringLiteral("talumo-cli ") + QString::fromUtf8(kVersion)});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
-                QStringLiteral("<tt style=\"font-size: 7.5pt\">") + fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
+                QStringLiteral("<tt style=\"font-size: 7.5pt\">") +
+                    QString::fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
     out += QStringLiteral("</table>");
 
     out += QStringLiteral("<h3>Medidas</h3>") + table;
-    out += row({QStringLiteral("Medida"), QStringLiteral("O que é medido"), QStringLiteral("Valor (mm)")}, true);
+    out += row(
+        {QStringLiteral("Medida"), QStringLiteral("O que é medido"), QStringLiteral("Valor (mm)")},
+        true);
     for (int k = 1; k <= kMeasurementCount; ++k) {
         out += row({label(k), html(kMeasurementNames[static_cast<std::size_t>(k)].meaning),
                     h.number(r.measurements[k])});
@@ -158,41 +160,53 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
     if (r.hasMalePercentLine())
         out += QStringLiteral("<br>") + sentence(r, kLineMalePercent);
     out += QStringLiteral("</p>");
-    out += QStringLiteral("<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem &minus; Masc = %3.<br>%4</p>")
-               .arg(h.number(r.femaleScore), h.number(r.maleScore), h.number(r.femaleScore - r.maleScore),
-                    sentence(r, kLineDiscriminant));
+    out += QStringLiteral("<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem &minus; Masc "
+                          "= %3.<br>%4</p>")
+               .arg(h.number(r.femaleScore), h.number(r.maleScore),
+                    h.number(r.femaleScore - r.maleScore), sentence(r, kLineDiscriminant));
     out += QStringLiteral("<p><b>Limites de confiança.</b></p>") + table;
-    out += row({QStringLiteral("Medida"), QStringLiteral("Valor (mm)"), QStringLiteral("Feminino (mm)"),
-                QStringLiteral("Masculino (mm)"), QStringLiteral("Veredito")},
+    out += row({QStringLiteral("Medida"), QStringLiteral("Valor (mm)"),
+                QStringLiteral("Feminino (mm)"), QStringLiteral("Masculino (mm)"),
+                QStringLiteral("Veredito")},
                true);
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const ConfidenceLimits& l = kReference.limits[static_cast<std::size_t>(k)];
         out += row({label(k), h.number(r.measurements[k]),
-                    h.pattern(l.femaleLower.value, "0.00") + QStringLiteral(" a ") + h.pattern(l.femaleUpper.value, "0.00"),
-                    h.pattern(l.maleLower.value, "0.00") + QStringLiteral(" a ") + h.pattern(l.maleUpper.value, "0.00"),
+                    h.pattern(l.femaleLower.value, "0.00") + QStringLiteral(" a ") +
+                        h.pattern(l.femaleUpper.value, "0.00"),
+                    h.pattern(l.maleLower.value, "0.00") + QStringLiteral(" a ") +
+                        h.pattern(l.maleUpper.value, "0.00"),
                     verdictName(r.limits[static_cast<std::size_t>(k)])});
     }
     out += QStringLiteral("</table><p>");
     for (int k = 1; k <= kMeasurementCount; ++k) {
         // "Sexo indefinido" does not name its measurement; the report does.
-        const std::string_view line = r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view();
+        const std::string_view line =
+            r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view();
         const bool named = line.starts_with(kMeasurementNames[static_cast<std::size_t>(k)].label);
-        out += (k > 1 ? QStringLiteral("<br>") : QString()) + (named ? QString() : label(k) + QStringLiteral(": ")) +
-               html(line);
+        out += (k > 1 ? QStringLiteral("<br>") : QString()) +
+               (named ? QString() : label(k) + QStringLiteral(": ")) + html(line);
     }
     out += QStringLiteral("</p>");
-    out += QStringLiteral("<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
-                          "limites): %1.</p>")
+    out += QStringLiteral(
+               "<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
+               "limites): %1.</p>")
                .arg(html(concordance(r)));
 
-    out += QStringLiteral("<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
-    out += QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
-                          "e<sup>Logito</sup>); Prob = P truncado a quatro decimais.</p>")
-               .arg(h.formula(kReference.logit), h.formula(kReference.female), h.formula(kReference.male));
+    out += QStringLiteral(
+        "<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
+    out +=
+        QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
+                       "e<sup>Logito</sup>); Prob = P truncado a quatro decimais.</p>")
+            .arg(h.formula(kReference.logit), h.formula(kReference.female),
+                 h.formula(kReference.male));
     out += table;
-    out += row({QStringLiteral("Constante"), QStringLiteral("Valor no cálculo"), QStringLiteral("Texto nas janelas")}, true);
+    out += row({QStringLiteral("Constante"), QStringLiteral("Valor no cálculo"),
+                QStringLiteral("Texto nas janelas")},
+               true);
     bool anyDiffers = false;
-    const auto constants = [&](const QString& name, const std::array<Constant, kMeasurementCount + 1>& c) {
+    const auto constants = [&](const QString& name,
+                               const std::array<Constant, kMeasurementCount + 1>& c) {
         for (int i = 0; i <= kMeasurementCount; ++i) {
             const Constant& k = c[static_cast<std::size_t>(i)];
             if (k.shown.empty())
@@ -209,17 +223,20 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
     constants(QStringLiteral("Masc"), kReference.male);
     out += QStringLiteral("</table>");
     if (anyDiffers) {
-        out += QStringLiteral("<p>Onde o texto mostrado nas janelas difere do valor, o cálculo usa o valor "
-                              "(coluna do meio).</p>");
+        out += QStringLiteral(
+            "<p>Onde o texto mostrado nas janelas difere do valor, o cálculo usa o valor "
+            "(coluna do meio).</p>");
     }
 
     out += QStringLiteral("<h3>Alcance do método</h3><p>");
-    out += QStringLiteral("Os coeficientes e limites vêm de uma amostra de referência; a estimativa só "
-                          "vale para crânios de uma população semelhante a ela, e não substitui o exame "
-                          "do perito. ");
+    out += QStringLiteral(
+        "Os coeficientes e limites vêm de uma amostra de referência; a estimativa só "
+        "vale para crânios de uma população semelhante a ela, e não substitui o exame "
+        "do perito. ");
     out += html(kDiscriminantNote);
-    out += QStringLiteral("</p><p>Para conferir as constantes: <tt>talumo-cli --constantes</tt> mostra o "
-                          "texto canônico e a sua soma SHA-256, que deve ser a deste relatório.</p>");
+    out += QStringLiteral(
+        "</p><p>Para conferir as constantes: <tt>talumo-cli --constantes</tt> mostra o "
+        "texto canônico e a sua soma SHA-256, que deve ser a deste relatório.</p>");
     return out;
 }
 
@@ -235,14 +252,15 @@ QByteArray reportPdf(const ReportInfo& info, const EstimationResult& r)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("TALUMO: relatório do caso ") + info.caseId);
-        writer.setCreator(QStringLiteral("talumo-cli " TALUMO_CLI_VERSION));
+        writer.setCreator(QStringLiteral("talumo-cli ") + QString::fromUtf8(kVersion));
 
         QTextDocument document;
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPointSizeF(9.5);
         document.setDefaultFont(font);
-        document.setDefaultStyleSheet(QStringLiteral("th { background-color: #e8e8e8; text-align: left; }"
-                                                     "h2 { font-size: 15pt; } h3 { font-size: 11.5pt; }"));
+        document.setDefaultStyleSheet(
+            QStringLiteral("th { background-color: #e8e8e8; text-align: left; }"
+                           "h2 { font-size: 15pt; } h3 { font-size: 11.5pt; }"));
         document.setHtml(reportHtml(info, r));
         document.print(&writer);
     }

@@ -18,11 +18,6 @@ namespace talumo::batch {
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The number a shown text stands for (the percentages are shown rounded to two decimals).
 double shownValue(const NumberText& text)
 {
@@ -56,16 +51,19 @@ QByteArray resultJson(const EstimationResult& r)
 {
     QJsonObject measurements;
     for (int k = 1; k <= kMeasurementCount; ++k)
-        measurements.insert(fromUtf8(kMeasurementNames[static_cast<std::size_t>(k)].label), r.measurements[k]);
+        measurements.insert(QString::fromUtf8(kMeasurementNames[static_cast<std::size_t>(k)].label),
+                            r.measurements[k]);
 
     QJsonObject verdicts;
     for (int method = 0; method < kMethodCount; ++method)
-        verdicts.insert(fromUtf8(methodKey(method)), QString(QChar(static_cast<char>(verdictOf(r, method)))));
+        verdicts.insert(QString::fromUtf8(methodKey(method)),
+                        QString(QChar(static_cast<char>(verdictOf(r, method)))));
 
     QJsonArray lines;
     for (int line = 1; line <= kLastLine; ++line) {
         const Sentence& s = r.lines[static_cast<std::size_t>(line)];
-        lines.append(s.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fromUtf8(s.view())));
+        lines.append(s.empty() ? QJsonValue(QJsonValue::Null)
+                               : QJsonValue(QString::fromUtf8(s.view())));
     }
 
     QJsonObject o;
@@ -73,8 +71,10 @@ QByteArray resultJson(const EstimationResult& r)
     o.insert(QStringLiteral("logito"), r.logit);
     o.insert(QStringLiteral("P"), r.probability);
     o.insert(QStringLiteral("probabilidade4"), r.probability4);
-    o.insert(QStringLiteral("percentual_feminino"), shownValue(formatPattern(r.femalePercent, "0.00", '.')));
-    o.insert(QStringLiteral("percentual_masculino"), shownValue(formatPattern(r.malePercent, "0.00", '.')));
+    o.insert(QStringLiteral("percentual_feminino"),
+             shownValue(formatPattern(r.femalePercent, "0.00", '.')));
+    o.insert(QStringLiteral("percentual_masculino"),
+             shownValue(formatPattern(r.malePercent, "0.00", '.')));
     o.insert(QStringLiteral("escore_feminino"), r.femaleScore);
     o.insert(QStringLiteral("escore_masculino"), r.maleScore);
     o.insert(QStringLiteral("vereditos"), verdicts);

@@ -8,7 +8,10 @@
 
 namespace talumo::batch {
 
-constexpr bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+constexpr bool isBlankChar(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 constexpr std::string_view trimBlanks(std::string_view s)
 {
@@ -19,7 +22,10 @@ constexpr std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
-constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {

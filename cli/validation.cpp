@@ -23,16 +23,19 @@ std::optional<Sex> parseSex(std::string_view text)
 std::string_view methodKey(int method)
 {
     static constexpr std::array<std::string_view, kMethodCount> keys{
-        "logistica", "discriminante", "limite_PalMD-PalME", "limite_Fi-Enp", "limite_SfzD-SfzE",
-        "limite_B-L"};
+        "logistica",     "discriminante",    "limite_PalMD-PalME",
+        "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"};
     return keys[static_cast<std::size_t>(method)];
 }
 
 std::string_view methodTitle(int method)
 {
     static constexpr std::array<std::string_view, kMethodCount> titles{
-        "Regressão logística", "Funções discriminantes", "Limites de confiança de PalMD-PalME",
-        "Limites de confiança de Fi-Enp", "Limites de confiança de SfzD-SfzE",
+        "Regressão logística",
+        "Funções discriminantes",
+        "Limites de confiança de PalMD-PalME",
+        "Limites de confiança de Fi-Enp",
+        "Limites de confiança de SfzD-SfzE",
         "Limites de confiança de B-L"};
     return titles[static_cast<std::size_t>(method)];
 }
@@ -46,12 +49,12 @@ Verdict verdictOf(const EstimationResult& r, int method)
     return r.limits[static_cast<std::size_t>(method - kFirstLimit + 1)];
 }
 
-std::array<int, 3> verdictCounts(const EstimationResult& r)
+std::array<int, kVerdictKinds> verdictCounts(const EstimationResult& r)
 {
-    std::array<int, 3> n{};
+    std::array<int, kVerdictKinds> n{};
     for (int method = 0; method < kMethodCount; ++method) {
         const Verdict v = verdictOf(r, method);
-        ++n[v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2];
+        ++n[verdictIndex(v)];
     }
     return n;
 }
@@ -61,7 +64,7 @@ void ValidationTally::add(Sex sex, const EstimationResult& r)
     const std::size_t s = sex == Sex::Female ? 0 : 1;
     for (int method = 0; method < kMethodCount; ++method) {
         const Verdict v = verdictOf(r, method);
-        const std::size_t column = v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2;
+        const std::size_t column = verdictIndex(v);
         ++counts[static_cast<std::size_t>(method)][s][column];
     }
     ++knownSex;
@@ -92,7 +95,7 @@ MethodFigures figures(const ValidationTally& tally, int method)
 
 std::string concordance(const EstimationResult& r)
 {
-    const std::array<int, 3> n = verdictCounts(r); // each 0 to 6
+    const std::array<int, kVerdictKinds> n = verdictCounts(r); // each 0 to 6
     std::string text = "F0 M0 I0";
     text[1] = static_cast<char>('0' + n[0]);
     text[4] = static_cast<char>('0' + n[1]);

@@ -26,13 +26,13 @@ enum Method : int {
     kFirstLimit = 2, // kFirstLimit + k - 1 is the limits of measurement k
 };
 
-std::string_view methodKey(int method);  // "logistica", "discriminante", "limite_PalMD-PalME", ...
+std::string_view methodKey(int method);   // "logistica", "discriminante", "limite_PalMD-PalME", ...
 std::string_view methodTitle(int method); // Portuguese, for the text report
 
 Verdict verdictOf(const EstimationResult& r, int method);
 
 // How many of the six verdicts say F, M and I.
-std::array<int, 3> verdictCounts(const EstimationResult& r);
+std::array<int, kVerdictKinds> verdictCounts(const EstimationResult& r);
 
 // "F4 M2 I0": the same counts as text.
 std::string concordance(const EstimationResult& r);
@@ -40,9 +40,9 @@ std::string concordance(const EstimationResult& r);
 // Counts of verdicts by known sex, for every method.
 struct ValidationTally {
     // counts[method][sex][verdict]: sex 0 female, 1 male; verdict 0 F, 1 M, 2 I.
-    std::array<std::array<std::array<std::uint64_t, 3>, 2>, kMethodCount> counts{};
-    std::uint64_t knownSex = 0;     // estimated rows with a recognised sex
-    std::uint64_t unknownSex = 0;   // estimated rows whose sex is empty or not recognised
+    std::array<std::array<std::array<std::uint64_t, kVerdictKinds>, 2>, kMethodCount> counts{};
+    std::uint64_t knownSex = 0;       // estimated rows with a recognised sex
+    std::uint64_t unknownSex = 0;     // estimated rows whose sex is empty or not recognised
     std::uint64_t rowsWithErrors = 0; // not estimated, so not counted
 
     void add(Sex sex, const EstimationResult& r);

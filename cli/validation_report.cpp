@@ -21,11 +21,6 @@ const std::string_view kDiscriminantNote =
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string percent(const std::optional<double>& share, char mark)
 {
     if (!share)
@@ -33,9 +28,11 @@ std::string percent(const std::optional<double>& share, char mark)
     return std::string(formatPattern(100.0 * *share, "0.00", mark).view()) + "%";
 }
 
-std::string fraction(std::uint64_t part, std::uint64_t whole, const std::optional<double>& share, char mark)
+std::string fraction(std::uint64_t part, std::uint64_t whole, const std::optional<double>& share,
+                     char mark)
 {
-    return std::to_string(part) + " de " + std::to_string(whole) + " (" + percent(share, mark) + ")";
+    return std::to_string(part) + " de " + std::to_string(whole) + " (" + percent(share, mark) +
+           ")";
 }
 
 std::string padLeft(const std::string& s, std::size_t width)
@@ -80,9 +77,9 @@ QJsonValue count(std::uint64_t n)
 std::string validationText(const ValidationTally& tally, char mark)
 {
     const MethodFigures all = figures(tally, kLogistic);
-    std::string out = "Validação com " + std::to_string(tally.knownSex) + " crânio(s) de sexo conhecido (" +
-                      std::to_string(all.females) + " feminino(s), " + std::to_string(all.males) +
-                      " masculino(s)).\n";
+    std::string out = "Validação com " + std::to_string(tally.knownSex) +
+                      " crânio(s) de sexo conhecido (" + std::to_string(all.females) +
+                      " feminino(s), " + std::to_string(all.males) + " masculino(s)).\n";
     if (tally.unknownSex || tally.rowsWithErrors) {
         out += "Ficaram de fora: " + std::to_string(tally.unknownSex) +
                " linha(s) sem sexo reconhecido e " + std::to_string(tally.rowsWithErrors) +
@@ -96,10 +93,14 @@ std::string validationText(const ValidationTally& tally, char mark)
         out += "\n";
         out += methodTitle(method);
         out += "\n";
-        out += "  acerto nos femininos:         " + fraction(f.femalesRight, f.females, f.femaleAccuracy, mark) + "\n";
-        out += "  acerto nos masculinos:        " + fraction(f.malesRight, f.males, f.maleAccuracy, mark) + "\n";
-        out += "  acerto geral:                 " +
-               fraction(f.femalesRight + f.malesRight, f.females + f.males, f.overallAccuracy, mark) + "\n";
+        out += "  acerto nos femininos:         " +
+               fraction(f.femalesRight, f.females, f.femaleAccuracy, mark) + "\n";
+        out += "  acerto nos masculinos:        " +
+               fraction(f.malesRight, f.males, f.maleAccuracy, mark) + "\n";
+        out +=
+            "  acerto geral:                 " +
+            fraction(f.femalesRight + f.malesRight, f.females + f.males, f.overallAccuracy, mark) +
+            "\n";
         out += "  indeterminados:               " +
                fraction(f.undetermined, f.females + f.males, f.undeterminedShare, mark) + "\n";
         out += "  acerto entre os determinados: " + percent(f.accuracyWhenDetermined, mark) + "\n";
@@ -109,8 +110,8 @@ std::string validationText(const ValidationTally& tally, char mark)
             for (const std::uint64_t n : row)
                 width = std::max(width, std::to_string(n).size());
         }
-        out += "  sexo real \\ veredito  " + padLeft("F", width) + "  " + padLeft("M", width) + "  " +
-               padLeft("I", width) + "\n";
+        out += "  sexo real \\ veredito  " + padLeft("F", width) + "  " + padLeft("M", width) +
+               "  " + padLeft("I", width) + "\n";
         const char* names[] = {"  F (feminino)          ", "  M (masculino)         "};
         for (std::size_t s = 0; s < 2; ++s) {
             out += names[s];
@@ -142,8 +143,8 @@ QByteArray validationJson(const ValidationTally& tally)
         confusion.insert(QStringLiteral("M"), row(1));
 
         QJsonObject m;
-        m.insert(QStringLiteral("metodo"), fromUtf8(methodKey(method)));
-        m.insert(QStringLiteral("titulo"), fromUtf8(methodTitle(method)));
+        m.insert(QStringLiteral("metodo"), QString::fromUtf8(methodKey(method)));
+        m.insert(QStringLiteral("titulo"), QString::fromUtf8(methodTitle(method)));
         m.insert(QStringLiteral("femininos"), count(f.females));
         m.insert(QStringLiteral("masculinos"), count(f.males));
         m.insert(QStringLiteral("acertos_femininos"), count(f.femalesRight));
@@ -156,7 +157,7 @@ QByteArray validationJson(const ValidationTally& tally)
         m.insert(QStringLiteral("acuracia_entre_determinados"), share(f.accuracyWhenDetermined));
         m.insert(QStringLiteral("confusao"), confusion);
         if (method == kDiscriminant)
-            m.insert(QStringLiteral("observacao"), fromUtf8(kDiscriminantNote));
+            m.insert(QStringLiteral("observacao"), QString::fromUtf8(kDiscriminantNote));
         methods.append(m);
     }
     QJsonObject o;

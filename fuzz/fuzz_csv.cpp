@@ -67,11 +67,11 @@ Owned own(const Record& r)
 // Which bytes a truncated record keeps is not part of its contract (it is reported, not used).
 bool sameRecord(const Owned& a, const Owned& b)
 {
-    const bool sameHead = a.line == b.line && a.lastLine == b.lastLine && a.lineEnding == b.lineEnding &&
-                          a.blank == b.blank && a.quotes == b.quotes &&
-                          a.unterminatedQuote == b.unterminatedQuote && a.quoteRecovered == b.quoteRecovered &&
-                          a.truncated == b.truncated && a.badQuoteField == b.badQuoteField &&
-                          a.fields.size() == b.fields.size();
+    const bool sameHead = a.line == b.line && a.lastLine == b.lastLine &&
+                          a.lineEnding == b.lineEnding && a.blank == b.blank &&
+                          a.quotes == b.quotes && a.unterminatedQuote == b.unterminatedQuote &&
+                          a.quoteRecovered == b.quoteRecovered && a.truncated == b.truncated &&
+                          a.badQuoteField == b.badQuoteField && a.fields.size() == b.fields.size();
     if (!sameHead)
         return false;
     return a.truncated || (a.fields == b.fields && a.invalidUtf8Field == b.invalidUtf8Field);
@@ -86,7 +86,8 @@ std::vector<Owned> readInPieces(std::string_view bytes, char delimiter, Limits l
     Record r;
     std::size_t at = 0;
     for (std::size_t i = 0; at < bytes.size() || i == 0; ++i) {
-        const std::size_t n = i < lengths.size() ? std::min(lengths[i], bytes.size() - at) : bytes.size() - at;
+        const std::size_t n =
+            i < lengths.size() ? std::min(lengths[i], bytes.size() - at) : bytes.size() - at;
         const auto piece = std::make_unique<char[]>(n + 1);
         std::copy_n(bytes.data() + at, n, piece.get());
         at += n;
@@ -133,7 +134,8 @@ bool referenceUtf8(std::string_view bytes)
             cp = (cp << 6U) | (c & 0x3FU);
         }
         constexpr std::array<std::uint32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kLeast[static_cast<std::size_t>(length)] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (cp < kLeast[static_cast<std::size_t>(length)] || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += static_cast<std::size_t>(length);
     }
@@ -144,13 +146,15 @@ std::size_t lineEndings(std::string_view bytes)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
             ++n;
     }
     return n;
 }
 
-void checkRecords(std::string_view text, char delimiter, const std::vector<Owned>& records, Limits limits)
+void checkRecords(std::string_view text, char delimiter, const std::vector<Owned>& records,
+                  Limits limits)
 {
     std::uint64_t expectedLine = 1;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -162,16 +166,19 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
         for (const std::string& f : r.fields)
             bytes += f.size();
         require(bytes <= limits.maxRecordBytes, "more bytes than the limit");
-        require(r.line == expectedLine, "a record does not start on the line after the previous one");
+        require(r.line == expectedLine,
+                "a record does not start on the line after the previous one");
         require(r.lastLine >= r.line, "a record ends before it starts");
         require(r.lineEnding == "\n" || r.lineEnding == "\r\n" || r.lineEnding == "\r" ||
                     (r.lineEnding.empty() && last),
                 "a line ending other than LF, CRLF or CR, or none before the last record");
         require(!r.unterminatedQuote || last, "an unterminated quote before the last record");
-        // A record cut at a stray quote ends at its first line; the next one starts on the line after.
+        // A record cut at a stray quote ends at its first line; the next one starts on the line
+        // after.
         require(!r.quoteRecovered || (r.quotes && !r.lineEnding.empty() && !r.unterminatedQuote),
                 "a record cut at a stray quote without its quote or its line ending");
-        require(!r.blank || (r.fields.size() == 1 && r.fields[0].empty()), "a blank record with text");
+        require(!r.blank || (r.fields.size() == 1 && r.fields[0].empty()),
+                "a blank record with text");
         // Only a record with a quote can hold the delimiter, a quote or a line ending in a field.
         require(r.quotes || (!r.unterminatedQuote && r.badQuoteField == kNone),
                 "a quote problem in a record without quotes");
@@ -179,7 +186,8 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
             for (const std::string& f : r.fields) {
                 for (const char c : f)
                     require(c != delimiter && c != '"' && c != '\r' && c != '\n',
-                            "a record without quotes has a field with a delimiter, quote or line ending");
+                            "a record without quotes has a field with a delimiter, quote or line "
+                            "ending");
             }
         }
         // A truncated record may name a field it could not keep.
@@ -191,7 +199,8 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
                 if (!referenceUtf8(r.fields[k]))
                     firstInvalid = k;
             }
-            require(r.invalidUtf8Field == firstInvalid, "invalidUtf8Field is not the first ill-formed field");
+            require(r.invalidUtf8Field == firstInvalid,
+                    "invalidUtf8Field is not the first ill-formed field");
         }
         expectedLine = r.lastLine + (r.lineEnding.empty() ? 0 : 1);
     }
@@ -216,7 +225,8 @@ void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Ow
         if (end == std::string_view::npos)
             end = text.size();
         else
-            ending = text.substr(end, text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+            ending = text.substr(
+                end, text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         const std::string_view content = text.substr(at, end - at);
         require(i < records.size(), "a line of a file without quotes gave no record");
         const Owned& r = records[i++];
@@ -229,7 +239,8 @@ void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Ow
             from = d + 1;
         }
         require(r.fields == fields, "a line without quotes did not split at its delimiters");
-        require(r.line == line && r.lastLine == line, "a line without quotes has the wrong line number");
+        require(r.line == line && r.lastLine == line,
+                "a line without quotes has the wrong line number");
         require(r.lineEnding == ending, "a line without quotes has the wrong line ending");
         require(r.blank == content.empty(), "blank is not 'the line has no bytes'");
         require(!r.quotes && !r.unterminatedQuote && r.badQuoteField == kNone,
@@ -275,10 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::uint8_t, 4> control{};
     for (std::size_t i = 0; i < control.size() && i < size; ++i)
         control[i] = data[i];
-    const std::string_view file = size > control.size()
-                                      ? std::string_view(reinterpret_cast<const char*>(data) + control.size(),
-                                                         size - control.size())
-                                      : std::string_view{};
+    const std::string_view file =
+        size > control.size()
+            ? std::string_view(reinterpret_cast<const char*>(data) + control.size(),
+                               size - control.size())
+            : std::string_view{};
 
     constexpr std::array<char, 4> kDelimiters{';', ',', '\t', '|'};
     const char delimiter = kDelimiters[control[0] % kDelimiters.size()];
@@ -302,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<Owned> whole = readInPieces(file, delimiter, limits, {});
     const std::vector<Owned> pieces = readInPieces(file, delimiter, limits, lengths);
-    require(whole.size() == pieces.size(), "cutting the file into pieces changed the number of records");
+    require(whole.size() == pieces.size(),
+            "cutting the file into pieces changed the number of records");
     for (std::size_t i = 0; i < whole.size(); ++i)
         require(sameRecord(whole[i], pieces[i]), "cutting the file into pieces changed a record");
 
@@ -322,10 +335,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string replaced;
     appendReplacingInvalidUtf8(replaced, file);
     require(referenceUtf8(replaced), "replacing ill-formed UTF-8 left ill-formed UTF-8");
-    require(!referenceUtf8(file) || replaced == file, "replacing ill-formed UTF-8 changed valid UTF-8");
+    require(!referenceUtf8(file) || replaced == file,
+            "replacing ill-formed UTF-8 changed valid UTF-8");
 
     const std::string_view first = firstLine(file, true);
-    require(first.empty() || (first.data() >= file.data() && first.data() + first.size() <= file.data() + file.size()),
+    require(first.empty() || (first.data() >= file.data() &&
+                              first.data() + first.size() <= file.data() + file.size()),
             "firstLine is not a part of the bytes");
     if (plain) {
         // The first line with bytes, as the reader gives it.

@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Run whole = runOn(file, file.size() + 1, options);
     const Run pieces = runOn(file, 1 + ((knobs >> 5) & 7U), options);
     require(whole.output == pieces.output, "cutting the file into pieces changed the output");
-    require(whole.result.outcome == pieces.result.outcome && whole.result.rows == pieces.result.rows,
+    require(whole.result.outcome == pieces.result.outcome &&
+                whole.result.rows == pieces.result.rows,
             "cutting the file into pieces changed the result");
     if (whole.result.outcome == Outcome::Failed)
         return 0;
@@ -134,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.remove_prefix(3);
     require(csv::isValidUtf8(out), "the output is not UTF-8");
     const auto written = records(out, outDelimiter, false);
-    require(written.size() == r.rows + 1, "the output has another number of records than rows read");
+    require(written.size() == r.rows + 1,
+            "the output has another number of records than rows read");
     for (const auto& row : written)
-        require(row.size() == written.front().size(), "an output record with another number of fields");
+        require(row.size() == written.front().size(),
+                "an output record with another number of fields");
 
     // Rows estimated without an error: their own fields, as read, come through unchanged.
     const std::string text = decoded(file);
@@ -147,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rewritten = options.outputDecimalMark != 0;
     const std::size_t copied = written.front().size() - added;
     if (copied != header.size() || rewritten)
-        return 0; // an earlier run's result columns were dropped, or the measurements take a new mark
+        return 0; // an earlier run's result columns were dropped, or the measurements take a new
+                  // mark
     for (std::size_t i = 1; i < read.size(); ++i) {
         const std::vector<std::string>& in = read[i];
         const std::vector<std::string>& row = written[i];

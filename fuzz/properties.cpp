@@ -22,7 +22,10 @@ bool sameBits(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // strtod on a copy of [first, last), so that it cannot see past the number. Short texts (all the
 // sweep's) stay on the stack.
@@ -51,7 +54,10 @@ constexpr std::array<std::array<State, kClassCount>, kStateCount> kNext{{
     {{kDead, kDead, kDead, kDead, kDead}},          // kDead
 }};
 
-constexpr bool accepts(State s) { return s == kWhole || s == kFraction; }
+constexpr bool accepts(State s)
+{
+    return s == kWhole || s == kFraction;
+}
 
 Class classOf(char c)
 {
@@ -214,7 +220,9 @@ Violation checkEstimate(const MeasurementSet& m, char decimalMark, const Estimat
     if (t > std::max(p, 0.0001) + kSlack || p - t >= 0.0001 + kSlack)
         return "T is not P cut to four decimals";
 
-    const Verdict logistic = p > 0.5 ? Verdict::Female : p < 0.5 ? Verdict::Male : Verdict::Undetermined;
+    const Verdict logistic = p > 0.5   ? Verdict::Female
+                             : p < 0.5 ? Verdict::Male
+                                       : Verdict::Undetermined;
     if (r.logistic != logistic)
         return "the logistic verdict does not follow P";
 
@@ -265,7 +273,8 @@ Violation checkShownNumbers(const EstimationResult& r, char decimalMark)
         return v;
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const double x = r.measurements[k];
-        if (const Violation v = checkGeneralForm(x, decimalMark, formatGeneral(x, decimalMark).view()))
+        if (const Violation v =
+                checkGeneralForm(x, decimalMark, formatGeneral(x, decimalMark).view()))
             return v;
     }
     return nullptr;

@@ -22,10 +22,14 @@ namespace {
 // Gives the input in small pieces, so that the header and the rows cross piece boundaries.
 class BytesSource final : public Source {
 public:
-    explicit BytesSource(QByteArray bytes, std::size_t piece = 5) : bytes_(std::move(bytes)), piece_(piece) {}
+    explicit BytesSource(QByteArray bytes, std::size_t piece = 5)
+        : bytes_(std::move(bytes)), piece_(piece)
+    {
+    }
     long read(char* buffer, std::size_t size) override
     {
-        const std::size_t n = std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
+        const std::size_t n =
+            std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
         std::memcpy(buffer, bytes_.constData() + at_, n);
         at_ += n;
         return static_cast<long>(n);
@@ -59,8 +63,9 @@ Run runOn(const QByteArray& input, bool validate = false, Options options = {})
     BytesSink sink;
     Run run;
     options.validate = validate;
-    run.result = talumo::batch::run(source, &sink, options,
-                                    [&](std::string_view line) { run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); });
+    run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
+        run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    });
     run.output = sink.bytes;
     return run;
 }
@@ -146,29 +151,32 @@ void TestBatch::rows_data()
 
     // 34 41 93 122: L = 33.968 - 0.1522*41 - 0.2236*93 - 0.048*122 = 1.077, P = 0.74593.
     QTest::newRow("comma file writes points")
-        << kHeader + "a,34,41,93,122\n" << ','
-        << QStringList{"logito", "P", "pct_feminino", "pct_masculino", "concordancia", "erro", "aviso"}
+        << kHeader + "a,34,41,93,122\n"
+        << ',' << QStringList{"logito",       "P",    "pct_feminino", "pct_masculino",
+                              "concordancia", "erro", "aviso"}
         << "1.0770000000000035|0.7459258414845887|74.59|25.41|F6 M0 I0||" << ok;
     // 34.5 41.5 93.5 122.5: L = 33.968 - 6.3163 - 20.9066 - 5.88 = 0.8651, P = 0.70373; the
     // decimal comma must be read (dropping the fractions would give 74.59 again).
     QTest::newRow("semicolon file reads and writes decimal commas")
-        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\na;34,5;41,5;93,5;122,5\r\n") << ';' << percents
-        << "70,37|29,63" << ok;
+        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\na;34,5;41,5;93,5;122,5\r\n") << ';'
+        << percents << "70,37|29,63" << ok;
     QTest::newRow("semicolon file still reads a point")
         << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n34.5;41.5;93.5;122.5\n") << ';' << percents
         << "70,37|29,63" << ok;
     QTest::newRow("tab file writes points")
-        << QByteArray("PalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\n34.5\t41.5\t93.5\t122.5\n") << '\t' << percents
-        << "70.37|29.63" << ok;
+        << QByteArray("PalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\n34.5\t41.5\t93.5\t122.5\n") << '\t'
+        << percents << "70.37|29.63" << ok;
     QTest::newRow("reordered and extra columns pass through")
         << QByteArray("obs,B-L,id,SfzD-SfzE,Fi-Enp,PalMD-PalME\nsem dano,122,7,93,41,34\n") << ','
-        << QStringList{"obs", "id", "B-L", "pct_feminino", "veredito_B-L"} << "sem dano|7|122|74.59|F" << ok;
+        << QStringList{"obs", "id", "B-L", "pct_feminino", "veredito_B-L"}
+        << "sem dano|7|122|74.59|F" << ok;
     QTest::newRow("header names in any case with spaces")
         << QByteArray(" palmd-palme ,FI-ENP,\tSfzD-SfzE ,b-l\n34,41,93,122\n") << ',' << percents
         << "74.59|25.41" << ok;
     QTest::newRow("quoted header and values")
-        << QByteArray("\"PalMD-PalME\",\"Fi-Enp\",\"SfzD-SfzE\",\"B-L\"\n\"34\",\"41\",\" 93 \",\"122\"\n") << ','
-        << percents << "74.59|25.41" << ok;
+        << QByteArray(
+               "\"PalMD-PalME\",\"Fi-Enp\",\"SfzD-SfzE\",\"B-L\"\n\"34\",\"41\",\" 93 \",\"122\"\n")
+        << ',' << percents << "74.59|25.41" << ok;
     QTest::newRow("bad rows keep their place")
         << kHeader + "a,34,41,93,122\n"
                      "b,34,x41,93,122\n"
@@ -183,32 +191,38 @@ void TestBatch::rows_data()
            "b|Fi-Enp: não numérico\n"
            "c|Fi-Enp: vazio\n"
            "d|a linha tem 3 campos e o cabeçalho 5 | SfzD-SfzE: faltando | B-L: faltando\n"
-           "e|a linha tem 6 campos e o cabeçalho 5 (os campos a mais não foram repetidos na saída)\n"
+           "e|a linha tem 6 campos e o cabeçalho 5 (os campos a mais não foram repetidos na "
+           "saída)\n"
            "f|PalMD-PalME: texto depois do número\n"
            "g|PalMD-PalME: vazio | B-L: não numérico\n"
            "h|"
         << bad;
     QTest::newRow("bad row leaves the result columns empty")
-        << kHeader + "b,34,x,93,122\n" << ','
-        << QStringList{"logito", "P", "veredito_logistica", "concordancia"} << "|||" << bad;
+        << kHeader + "b,34,x,93,122\n"
+        << ',' << QStringList{"logito", "P", "veredito_logistica", "concordancia"} << "|||" << bad;
     QTest::newRow("digits beyond the double range")
-        << kHeader + "big,34,41,93,1" + QByteArray(400, '0') + "\n" << ',' << errors
-        << "big|B-L: número grande demais" << bad;
+        << kHeader + "big,34,41,93,1" + QByteArray(400, '0') + "\n"
+        << ',' << errors << "big|B-L: número grande demais" << bad;
     QTest::newRow("value too large to compute with")
-        << kHeader + "big,34,41,10000000000000000,122\n" << ',' << errors << "big|SfzD-SfzE: número grande demais"
-        << bad;
+        << kHeader + "big,34,41,10000000000000000,122\n"
+        << ',' << errors << "big|SfzD-SfzE: número grande demais" << bad;
     // A stray byte in a file that is otherwise UTF-8 (so the file is read as UTF-8).
     QTest::newRow("invalid UTF-8 outside the measurements is replaced and said")
-        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJo\xE3o,34,41,93,122\n") << ','
-        << QStringList{"nome", "erro", "aviso", "pct_feminino"}
-        << QString::fromUtf8("José|||74.59\nJo\uFFFDo||nome: bytes que não são texto, trocados por U+FFFD|74.59") << ok;
+        << QByteArray(
+               "nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJo\xE3o,34,41,93,122\n")
+        << ',' << QStringList{"nome", "erro", "aviso", "pct_feminino"}
+        << QString::fromUtf8(
+               "José|||74.59\nJo\uFFFDo||nome: bytes que não são texto, trocados por U+FFFD|74.59")
+        << ok;
     QTest::newRow("invalid UTF-8 in a measurement is an error")
-        << QByteArray("nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJoão,34,41\xE9,93,122\n") << ','
-        << QStringList{"nome", "erro"}
-        << QString::fromUtf8("José|\nJoão|Fi-Enp: UTF-8 inválido | Fi-Enp: texto depois do número") << bad;
-    QTest::newRow("text after a closing quote")
-        << kHeader + "q,\"34\"5,41,93,122\n" << ',' << errors << "q|PalMD-PalME: texto depois das aspas de fechamento"
+        << QByteArray(
+               "nome,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\nJosé,34,41,93,122\nJoão,34,41\xE9,93,122\n")
+        << ',' << QStringList{"nome", "erro"}
+        << QString::fromUtf8("José|\nJoão|Fi-Enp: UTF-8 inválido | Fi-Enp: texto depois do número")
         << bad;
+    QTest::newRow("text after a closing quote")
+        << kHeader + "q,\"34\"5,41,93,122\n"
+        << ',' << errors << "q|PalMD-PalME: texto depois das aspas de fechamento" << bad;
     QTest::newRow("unterminated quote at the end")
         << kHeader + "a,34,41,93,122\nz,34,41,93,\"122" << ',' << errors
         << "a|\nz|aspas abertas sem fechamento até o fim do arquivo" << bad;
@@ -218,10 +232,11 @@ void TestBatch::rows_data()
                       "b,34,41,93,122,\n"
                       "c,36,44,98,127,\n")
         << ',' << QStringList{"id", "pct_feminino", "erro"}
-        << QString::fromUtf8("a||aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da "
-                             "linha, e as linhas seguintes foram lidas cada uma por si\n"
-                             "b|74.59|\n"
-                             "c|32.35|")
+        << QString::fromUtf8(
+               "a||aspas abertas nesta linha não se fecham direito: o campo foi cortado no fim da "
+               "linha, e as linhas seguintes foram lidas cada uma por si\n"
+               "b|74.59|\n"
+               "c|32.35|")
         << bad;
     QTest::newRow("quoted field holding whole records is flagged")
         << QByteArray("id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n"
@@ -232,39 +247,50 @@ void TestBatch::rows_data()
                       "5,36,44,98,127,colado\"\n"
                       "6,34,41,93,122,ok\n")
         << ',' << QStringList{"id", "aviso"}
-        << QString::fromUtf8("1|\n2|obs: o campo entre aspas vai da linha 3 à 6 e tem 3 linhas com jeito de "
-                             "registro inteiro: confira se uma aspa ficou sem par\n6|")
+        << QString::fromUtf8(
+               "1|\n2|obs: o campo entre aspas vai da linha 3 à 6 e tem 3 linhas com jeito de "
+               "registro inteiro: confira se uma aspa ficou sem par\n6|")
         << ok;
     QTest::newRow("tab file from a spreadsheet with decimal commas")
-        << QByteArray("id\tPalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\nq\t34,5\t41,5\t93,5\t122,5\n") << '\t' << percents
-        << "70.37|29.63" << ok;
-    QTest::newRow("empty lines are no rows")
-        << kHeader + "\na,34,41,93,122\n\n\nb,34,41,93,122\n\n" << ',' << errors << "a|\nb|" << ok;
+        << QByteArray("id\tPalMD-PalME\tFi-Enp\tSfzD-SfzE\tB-L\nq\t34,5\t41,5\t93,5\t122,5\n")
+        << '\t' << percents << "70.37|29.63" << ok;
+    QTest::newRow("empty lines are no rows") << kHeader + "\na,34,41,93,122\n\n\nb,34,41,93,122\n\n"
+                                             << ',' << errors << "a|\nb|" << ok;
     QTest::newRow("value in centimetres is estimated and flagged")
-        << kHeader + "cm,3.4,41,93,122\n" << ',' << QStringList{"erro", "aviso", "veredito_PalMD-PalME"}
-        << QString::fromUtf8("|PalMD-PalME: 3.4 fora da faixa plausível (19.9 a 58.4 mm) – ×10 = 34: em centímetros?|F")
+        << kHeader + "cm,3.4,41,93,122\n"
+        << ',' << QStringList{"erro", "aviso", "veredito_PalMD-PalME"}
+        << QString::fromUtf8("|PalMD-PalME: 3.4 fora da faixa plausível (19.9 a 58.4 mm) – ×10 = "
+                             "34: em centímetros?|F")
         << ok;
     QTest::newRow("value without its decimal point is flagged")
-        << kHeader + "x10,34,41,93,1220\n" << ',' << QStringList{"aviso"}
-        << QString::fromUtf8("B-L: 1220 fora da faixa plausível (72.0 a 206.8 mm) – ÷10 = 122: sem o separador "
-                             "decimal ou em décimos de milímetro?")
+        << kHeader + "x10,34,41,93,1220\n"
+        << ',' << QStringList{"aviso"}
+        << QString::fromUtf8(
+               "B-L: 1220 fora da faixa plausível (72.0 a 206.8 mm) – ÷10 = 122: sem o separador "
+               "decimal ou em décimos de milímetro?")
         << ok;
     QTest::newRow("implausible value without a unit hint")
-        << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n34;41;0;122\n") << ';' << QStringList{"aviso"}
+        << QByteArray("PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n34;41;0;122\n") << ';'
+        << QStringList{"aviso"}
         << QString::fromUtf8("SfzD-SfzE: 0 fora da faixa plausível (55,0 a 158,6 mm)") << ok;
-    // The plausible range runs from 0.6 a to 1.6 d: 19.932-58.416, 24.258-71.552, 55.044-158.576, 72-206.752.
+    // The plausible range runs from 0.6 a to 1.6 d: 19.932-58.416, 24.258-71.552, 55.044-158.576,
+    // 72-206.752.
     QTest::newRow("values just inside the plausible range are not flagged")
-        << kHeader + "lo,19.94,24.27,55.05,72.01\nhi,58.41,71.55,158.57,206.75\n" << ',' << QStringList{"aviso"}
-        << "\n" << ok;
+        << kHeader + "lo,19.94,24.27,55.05,72.01\nhi,58.41,71.55,158.57,206.75\n"
+        << ',' << QStringList{"aviso"} << "\n"
+        << ok;
     QTest::newRow("values just outside the plausible range are flagged")
-        << kHeader + "lo,19.92,41,93,122\nhi,34,41,93,206.76\n" << ',' << QStringList{"aviso"}
+        << kHeader + "lo,19.92,41,93,122\nhi,34,41,93,206.76\n"
+        << ',' << QStringList{"aviso"}
         << QString::fromUtf8("PalMD-PalME: 19.92 fora da faixa plausível (19.9 a 58.4 mm)\n"
                              "B-L: 206.76 fora da faixa plausível (72.0 a 206.8 mm)")
         << ok;
     // Undetermined limits: each value strictly between the female and the male range.
     QTest::newRow("undetermined limits count as I")
-        << kHeader + "mid,35,42.5,95,125.3\n" << ','
-        << QStringList{"veredito_PalMD-PalME", "veredito_Fi-Enp", "veredito_SfzD-SfzE", "veredito_B-L", "concordancia"}
+        << kHeader + "mid,35,42.5,95,125.3\n"
+        << ','
+        << QStringList{"veredito_PalMD-PalME", "veredito_Fi-Enp", "veredito_SfzD-SfzE",
+                       "veredito_B-L", "concordancia"}
         << "I|I|I|I|F2 M0 I4" << ok;
 }
 
@@ -299,13 +325,17 @@ void TestBatch::numbersReadBackExactly()
     // The logit, P and the scores in the file are the very doubles of the estimate.
     QFETCH(QByteArray, header);
     QFETCH(char, delimiter);
-    const QList<std::array<double, 4>> skulls{
-        {34, 41, 93, 122}, {36.17, 44.02, 98.5, 127.33}, {30.01, 38.9, 88.12, 110.4}, {0.5, 1, 2, 3}};
+    const QList<std::array<double, 4>> skulls{{34, 41, 93, 122},
+                                              {36.17, 44.02, 98.5, 127.33},
+                                              {30.01, 38.9, 88.12, 110.4},
+                                              {0.5, 1, 2, 3}};
     QByteArray input = header;
     for (const auto& v : skulls) {
         QStringList fields;
         for (const double x : v)
-            fields << QString::number(x, 'g', 17).replace(QLatin1Char('.'), delimiter == ';' ? QLatin1Char(',') : QLatin1Char('.'));
+            fields << QString::number(x, 'g', 17)
+                          .replace(QLatin1Char('.'),
+                                   delimiter == ';' ? QLatin1Char(',') : QLatin1Char('.'));
         input += fields.join(QLatin1Char(delimiter)).toUtf8() + '\n';
     }
     const Run run = runOn(input);
@@ -374,11 +404,16 @@ void TestBatch::outputKeepsMarkLineEndingAndQuotedFields()
 void TestBatch::diagnosticsNameLineAndColumn()
 {
     // The quoted field spans lines 2 and 3, so the bad row is on line 4.
-    const Run run = runOn(kHeader + "a,34,41,93,\"122\"\n" + "b,\"34\n\",41,93,122\n" + "c,34,41,abc,122\n");
-    QCOMPARE(run.diagnostics.first(), QString::fromUtf8("linha 3 (id \"b\"), coluna PalMD-PalME: texto depois do número: \"34\\n\""));
-    QCOMPARE(run.diagnostics.at(1), QString::fromUtf8("linha 5 (id \"c\"), coluna SfzD-SfzE: não numérico: \"abc\""));
-    QCOMPARE(QString::fromStdString(summary(run.result, true)),
-             QString::fromUtf8("3 linhas lidas, 3 gravadas: 1 estimada(s), 2 com erro, 0 com aviso"));
+    const Run run =
+        runOn(kHeader + "a,34,41,93,\"122\"\n" + "b,\"34\n\",41,93,122\n" + "c,34,41,abc,122\n");
+    QCOMPARE(run.diagnostics.first(),
+             QString::fromUtf8(
+                 "linha 3 (id \"b\"), coluna PalMD-PalME: texto depois do número: \"34\\n\""));
+    QCOMPARE(run.diagnostics.at(1),
+             QString::fromUtf8("linha 5 (id \"c\"), coluna SfzD-SfzE: não numérico: \"abc\""));
+    QCOMPARE(
+        QString::fromStdString(summary(run.result, true)),
+        QString::fromUtf8("3 linhas lidas, 3 gravadas: 1 estimada(s), 2 com erro, 0 com aviso"));
 }
 
 void TestBatch::cannotBeRead_data()
@@ -386,27 +421,35 @@ void TestBatch::cannotBeRead_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("validate");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty file") << QByteArray() << false << QString::fromUtf8("o arquivo está vazio");
-    QTest::newRow("only a byte order mark") << QByteArray("\xEF\xBB\xBF") << false << QString::fromUtf8("o arquivo está vazio");
-    QTest::newRow("only line endings") << QByteArray("\r\n\n") << false << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("empty file") << QByteArray() << false
+                                << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("only a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") << false << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("only line endings")
+        << QByteArray("\r\n\n") << false << QString::fromUtf8("o arquivo está vazio");
     QTest::newRow("header without the measurements")
         << QByteArray("a,b,c\n1,2,3\n") << false
-        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
-                             "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+        << QString::fromUtf8(
+               "o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
+               "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
     QTest::newRow("header missing one measurement")
         << QByteArray("PalMD-PalME;Fi-Enp;B-L\n1;2;3\n") << false
-        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) SfzD-SfzE (a primeira linha deve nomear "
-                             "PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+        << QString::fromUtf8(
+               "o cabeçalho não tem a(s) coluna(s) SfzD-SfzE (a primeira linha deve nomear "
+               "PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
     QTest::newRow("data without a header")
         << QByteArray("34,41,93,122\n") << false
-        << QString::fromUtf8("o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
-                             "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+        << QString::fromUtf8(
+               "o cabeçalho não tem a(s) coluna(s) PalMD-PalME, Fi-Enp, SfzD-SfzE, B-L (a primeira "
+               "linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
     QTest::newRow("measurement named twice")
         << QByteArray("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,b-l\n") << false
         << QString::fromUtf8("a coluna B-L aparece mais de uma vez no cabeçalho");
     QTest::newRow("validation without a sex column")
-        << kHeader + "a,34,41,93,122\n" << true
-        << QString::fromUtf8("a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
+        << kHeader + "a,34,41,93,122\n"
+        << true
+        << QString::fromUtf8(
+               "a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
 }
 
 void TestBatch::cannotBeRead()
@@ -441,13 +484,16 @@ void TestBatch::encodings_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("notice"); // empty: none
-    const QString text = QString::fromUtf8("código;Observação;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\n"
-                                           "C-1;crânio íntegro, côndilos à mostra;34,5;41,5;93,5;122,5\r\n"
-                                           "C-2;;34,5;abc;93,5;122,5\r\n");
+    const QString text =
+        QString::fromUtf8("código;Observação;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\n"
+                          "C-1;crânio íntegro, côndilos à mostra;34,5;41,5;93,5;122,5\r\n"
+                          "C-2;;34,5;abc;93,5;122,5\r\n");
     const auto utf16 = [&](bool littleEndian, bool mark) {
-        QByteArray bytes = mark ? (littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+        QByteArray bytes =
+            mark ? (littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
         for (const QChar c : text) {
-            const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+            const char hi = static_cast<char>(c.unicode() >> 8),
+                       lo = static_cast<char>(c.unicode() & 0xFF);
             bytes += littleEndian ? lo : hi;
             bytes += littleEndian ? hi : lo;
         }
@@ -461,8 +507,11 @@ void TestBatch::encodings_data()
     QTest::newRow("UTF-16BE without a mark") << utf16(false, false) << QStringLiteral("UTF-16BE");
     // The euro sign and curly quotes live in the part of Windows-1252 that is not Latin-1.
     QTest::newRow("Windows-1252 beyond Latin-1")
-        << QByteArray("código;obs;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\nC-1;\x93" "cr\xE2nio\x94 \x80;34,5;41,5;93,5;122,5\r\n"
-                      "C-2;;34,5;abc;93,5;122,5\r\n").replace("código", "c\xF3" "digo")
+        << QByteArray("código;obs;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\r\nC-1;\x93"
+                      "cr\xE2nio\x94 \x80;34,5;41,5;93,5;122,5\r\n"
+                      "C-2;;34,5;abc;93,5;122,5\r\n")
+               .replace("código", "c\xF3"
+                                  "digo")
         << QStringLiteral("Windows-1252");
 }
 
@@ -476,12 +525,15 @@ void TestBatch::encodings()
     QVERIFY2(run.result.reason.empty(), run.result.reason.c_str());
     QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::RowErrors));
     const QByteArray out = run.output.startsWith("\xEF\xBB\xBF") ? run.output.mid(3) : run.output;
-    QVERIFY(talumo::csv::isValidUtf8(std::string_view(out.constData(), static_cast<std::size_t>(out.size()))));
+    QVERIFY(talumo::csv::isValidUtf8(
+        std::string_view(out.constData(), static_cast<std::size_t>(out.size()))));
     const QList<QStringList> rows = parse(out, ';');
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[1].value(rows[0].indexOf(QStringLiteral("pct_feminino"))), QStringLiteral("70,37"));
+    QCOMPARE(rows[1].value(rows[0].indexOf(QStringLiteral("pct_feminino"))),
+             QStringLiteral("70,37"));
     const QString obs = rows[1].value(1);
-    QVERIFY2(obs == QString::fromUtf8("crânio íntegro, côndilos à mostra") || obs == QString::fromUtf8("“crânio” €"),
+    QVERIFY2(obs == QString::fromUtf8("crânio íntegro, côndilos à mostra") ||
+                 obs == QString::fromUtf8("“crânio” €"),
              qPrintable(obs));
     const QStringList notices = run.diagnostics.filter(QStringLiteral("foi lido como"));
     if (notice.isEmpty()) {
@@ -491,7 +543,8 @@ void TestBatch::encodings()
         QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
     }
     // The id column is found by its accented name, so the messages name the row by it.
-    QVERIFY2(run.diagnostics.contains(QString::fromUtf8("linha 3 (código \"C-2\"), coluna Fi-Enp: não numérico: \"abc\"")),
+    QVERIFY2(run.diagnostics.contains(QString::fromUtf8(
+                 "linha 3 (código \"C-2\"), coluna Fi-Enp: não numérico: \"abc\"")),
              qPrintable(run.diagnostics.join('\n')));
 }
 
@@ -509,7 +562,8 @@ void TestBatch::ownOutputReadAgain()
     // Only some of the result names: refused, so that no column name appears twice.
     const Run clash = runOn("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,P,aviso\n34,41,93,122,1,x\n");
     QCOMPARE(static_cast<int>(clash.result.outcome), static_cast<int>(Outcome::Failed));
-    QVERIFY2(QString::fromStdString(clash.result.reason).contains(QStringLiteral("P, aviso")), clash.result.reason.c_str());
+    QVERIFY2(QString::fromStdString(clash.result.reason).contains(QStringLiteral("P, aviso")),
+             clash.result.reason.c_str());
 }
 
 void TestBatch::outputForm_data()
@@ -518,17 +572,22 @@ void TestBatch::outputForm_data()
     QTest::addColumn<char>("delimiter");
     QTest::addColumn<char>("mark");
     QTest::addColumn<QByteArray>("expectedRow");
-    const QByteArray comma = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\na,34.125,41,93,122,\"x; y\"\n";
+    const QByteArray comma =
+        "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\na,34.125,41,93,122,\"x; y\"\n";
     // For a spreadsheet with Brazilian settings: semicolons and decimal commas, the copied
     // measurements too (34.125 would be read as thirty-four thousand).
     QTest::newRow("comma file to the Brazilian form")
         << comma << ';' << ','
-        << QByteArray("a;34,125;41;93;122;\"x; y\";1,0770000000000035;0,7459258414845887;74,59;25,41;255,930275;");
+        << QByteArray("a;34,125;41;93;122;\"x; "
+                      "y\";1,0770000000000035;0,7459258414845887;74,59;25,41;255,930275;");
     QTest::newRow("semicolon file to points")
-        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\na;34,125;41;93;122;x, y\n") << ',' << '.'
-        << QByteArray("a,34.125,41,93,122,\"x, y\",1.0770000000000035,0.7459258414845887,74.59,25.41,255.930275,");
-    QTest::newRow("tab out, marks kept") << comma << '\t' << '\0'
-                                         << QByteArray("a\t34.125\t41\t93\t122\tx; y\t1.0770000000000035\t");
+        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\na;34,125;41;93;122;x, y\n") << ','
+        << '.'
+        << QByteArray("a,34.125,41,93,122,\"x, "
+                      "y\",1.0770000000000035,0.7459258414845887,74.59,25.41,255.930275,");
+    QTest::newRow("tab out, marks kept")
+        << comma << '\t' << '\0'
+        << QByteArray("a\t34.125\t41\t93\t122\tx; y\t1.0770000000000035\t");
 }
 
 void TestBatch::outputForm()
@@ -550,7 +609,8 @@ void TestBatch::validationFigures()
 {
     // Verdicts by hand, from L = 33.968 - 0.1522 m2 - 0.2236 m3 - 0.048 m4 (F when L > 0), from
     // Fem - Masc (about +11 to +12 for all of these, so always F), and from the limits
-    // (F up to b, M from c, I in between: b/c = 34.47/35.38, 42.10/43.09, 94.58/97.30, 125.07/125.67).
+    // (F up to b, M from c, I in between: b/c = 34.47/35.38, 42.10/43.09, 94.58/97.30,
+    // 125.07/125.67).
     //
     //   row  sex  m1 m2   m3 m4     L                                 logistic  disc  limits
     //   A    F    34 41   93 122    33.968-6.2402-20.7948-5.856 = 1.077      F    F    F F F F
@@ -595,7 +655,8 @@ void TestBatch::validationFigures()
     };
     for (const Expected& e : expected) {
         const MethodFigures f = figures(t, e.method);
-        const QByteArray name(methodKey(e.method).data(), static_cast<qsizetype>(methodKey(e.method).size()));
+        const QByteArray name(methodKey(e.method).data(),
+                              static_cast<qsizetype>(methodKey(e.method).size()));
         QVERIFY2(t.counts[static_cast<std::size_t>(e.method)] == e.confusion, name.constData());
         QCOMPARE(f.females, 3u);
         QCOMPARE(f.males, 3u);
@@ -609,8 +670,9 @@ void TestBatch::validationFigures()
     }
     QCOMPARE(*figures(t, kFirstLimit).accuracyWhenDetermined, 4.0 / 5.0);
     // The unrecognised sex is flagged, not refused.
-    QCOMPARE(project(run.output, ',', {QStringLiteral("id"), QStringLiteral("aviso")}).split('\n').at(6),
-             QString::fromUtf8("U|sexo: sexo não reconhecido (use F ou M)"));
+    QCOMPARE(
+        project(run.output, ',', {QStringLiteral("id"), QStringLiteral("aviso")}).split('\n').at(6),
+        QString::fromUtf8("U|sexo: sexo não reconhecido (use F ou M)"));
 }
 
 QTEST_APPLESS_MAIN(TestBatch)

@@ -5,6 +5,7 @@
 
 #include "cli/csv_reader.h"
 #include "cli/reference_digest.h"
+#include "talumo/version.h"
 
 #include <QtTest>
 
@@ -84,16 +85,16 @@ const QByteArray kValidation = "id,sexo,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n"
                                "E,F,36,44,98,127\n"
                                "G,M,37,45,99,128\n";
 
-const QString kLines34 = QString::fromUtf8(
-    "Há uma probabilidade de %1% de que seja um crânio do sexo FEMININO\n"
-    "Há uma probabilidade de %2% de que seja um crânio do sexo MASCULINO\n"
-    "Há uma probabilidade de se tratar de um crânio do sexo FEMININO\n"
-    "PalMD-PalME pertence a um crânio do sexo FEMININO\n"
-    "Fi-Enp pertence à um crânio do sexo FEMININO\n"
-    "SfzD-SfzE pertence à um crânio do sexo FEMININO\n"
-    "B-L pertence à um crânio do sexo FEMININO\n"
-    "Logito = %3\n"
-    "Prob = %4\n");
+const QString kLines34 =
+    QString::fromUtf8("Há uma probabilidade de %1% de que seja um crânio do sexo FEMININO\n"
+                      "Há uma probabilidade de %2% de que seja um crânio do sexo MASCULINO\n"
+                      "Há uma probabilidade de se tratar de um crânio do sexo FEMININO\n"
+                      "PalMD-PalME pertence a um crânio do sexo FEMININO\n"
+                      "Fi-Enp pertence à um crânio do sexo FEMININO\n"
+                      "SfzD-SfzE pertence à um crânio do sexo FEMININO\n"
+                      "B-L pertence à um crânio do sexo FEMININO\n"
+                      "Logito = %3\n"
+                      "Prob = %4\n");
 
 } // namespace
 
@@ -124,7 +125,7 @@ private slots:
 
 void TestCli::exitStatus_data()
 {
-    QTest::addColumn<QByteArray>("file"); // written as in.csv unless empty of meaning below
+    QTest::addColumn<QByteArray>("file");  // written as in.csv unless empty of meaning below
     QTest::addColumn<QStringList>("args"); // "IN" stands for the input's path, "DIR" for the folder
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("stderrHas");
@@ -132,26 +133,32 @@ void TestCli::exitStatus_data()
     const QStringList csv{QStringLiteral("--csv"), QStringLiteral("IN")};
     QTest::newRow("every row estimated") << kGood << csv << 0 << QString();
     QTest::newRow("a row with an error")
-        << kOneBad << csv << 1 << QString::fromUtf8("linha 3 (id \"b\"), coluna Fi-Enp: não numérico: \"x\"");
+        << kOneBad << csv << 1
+        << QString::fromUtf8("linha 3 (id \"b\"), coluna Fi-Enp: não numérico: \"x\"");
     QTest::newRow("header only") << QByteArray("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n") << csv << 0
                                  << QString::fromUtf8("nenhuma linha de dados");
     QTest::newRow("missing file") << QByteArray() << QStringList{"--csv", "DIR/nao-existe.csv"} << 2
                                   << QString::fromUtf8("arquivo não encontrado");
-    QTest::newRow("folder instead of a file") << QByteArray() << QStringList{"--csv", "DIR"} << 2
-                                              << QString::fromUtf8("é uma pasta");
-    QTest::newRow("empty file") << QByteArray("") << csv << 2 << QString::fromUtf8("o arquivo está vazio");
-    QTest::newRow("no measurement header") << QByteArray("34,41,93,122\n") << csv << 2
-                                           << QString::fromUtf8("o cabeçalho não tem");
-    QTest::newRow("validation without a sex column") << kGood << csv + QStringList{"--validar"} << 2
-                                                     << QString::fromUtf8("coluna de sexo");
-    QTest::newRow("validation with a row error") << kValidation + "X,M,abc,41,93,122\n"
-                                                 << csv + QStringList{"--validar"} << 1 << QString();
-    QTest::newRow("json with a collection needs validation") << kGood << csv + QStringList{"--json"} << 2
-                                                              << QString::fromUtf8("--json só vale");
-    QTest::newRow("values together with a collection") << kGood << csv + QStringList{"34"} << 2 << QString();
-    QTest::newRow("one skull") << QByteArray() << QStringList{"34", "41", "93", "122"} << 0 << QString();
-    QTest::newRow("blank value refused") << QByteArray() << QStringList{"34", "  ", "93", "122"} << 2
-                                         << QString::fromUtf8("As medidas devem ser digitadas! Fi-Enp está em branco");
+    QTest::newRow("folder instead of a file")
+        << QByteArray() << QStringList{"--csv", "DIR"} << 2 << QString::fromUtf8("é uma pasta");
+    QTest::newRow("empty file") << QByteArray("") << csv << 2
+                                << QString::fromUtf8("o arquivo está vazio");
+    QTest::newRow("no measurement header")
+        << QByteArray("34,41,93,122\n") << csv << 2 << QString::fromUtf8("o cabeçalho não tem");
+    QTest::newRow("validation without a sex column")
+        << kGood << csv + QStringList{"--validar"} << 2 << QString::fromUtf8("coluna de sexo");
+    QTest::newRow("validation with a row error")
+        << kValidation + "X,M,abc,41,93,122\n"
+        << csv + QStringList{"--validar"} << 1 << QString();
+    QTest::newRow("json with a collection needs validation")
+        << kGood << csv + QStringList{"--json"} << 2 << QString::fromUtf8("--json só vale");
+    QTest::newRow("values together with a collection")
+        << kGood << csv + QStringList{"34"} << 2 << QString();
+    QTest::newRow("one skull") << QByteArray() << QStringList{"34", "41", "93", "122"} << 0
+                               << QString();
+    QTest::newRow("blank value refused")
+        << QByteArray() << QStringList{"34", "  ", "93", "122"} << 2
+        << QString::fromUtf8("As medidas devem ser digitadas! Fi-Enp está em branco");
     QTest::newRow("empty value refused") << QByteArray() << QStringList{"34", "41", "93", ""} << 2
                                          << QString::fromUtf8("B-L está em branco");
     QTest::newRow("three values") << QByteArray() << QStringList{"34", "41", "93"} << 2
@@ -163,24 +170,31 @@ void TestCli::exitStatus_data()
         << QByteArray() << QStringList{"34", "41,5", "93", "122"} << 0
         << QString::fromUtf8("Fi-Enp: \"41,5\" foi lido como 41");
     QTest::newRow("negative value after a double dash")
-        << QByteArray() << QStringList{"--", "34", "-41", "93", "122"} << 0 << QString::fromUtf8("fora da faixa plausível");
+        << QByteArray() << QStringList{"--", "34", "-41", "93", "122"} << 0
+        << QString::fromUtf8("fora da faixa plausível");
     QTest::newRow("negative value without a double dash")
-        << QByteArray() << QStringList{"34", "-41", "93", "122"} << 2 << QString::fromUtf8("ponha -- antes");
-    QTest::newRow("unknown option, named as typed") << QByteArray() << QStringList{"--nada"} << 2
-                                                    << QString::fromUtf8("opção desconhecida: --nada");
-    QTest::newRow("input given twice") << kGood << csv + csv << 2 << QString::fromUtf8("--csv foi dada mais de uma vez");
-    QTest::newRow("output given twice") << kGood << csv + QStringList{"-o", "DIR/a.csv", "--saida", "DIR/b.csv"} << 2
-                                        << QString::fromUtf8("--saida foi dada mais de uma vez");
+        << QByteArray() << QStringList{"34", "-41", "93", "122"} << 2
+        << QString::fromUtf8("ponha -- antes");
+    QTest::newRow("unknown option, named as typed")
+        << QByteArray() << QStringList{"--nada"} << 2
+        << QString::fromUtf8("opção desconhecida: --nada");
+    QTest::newRow("input given twice")
+        << kGood << csv + csv << 2 << QString::fromUtf8("--csv foi dada mais de uma vez");
+    QTest::newRow("output given twice")
+        << kGood << csv + QStringList{"-o", "DIR/a.csv", "--saida", "DIR/b.csv"} << 2
+        << QString::fromUtf8("--saida foi dada mais de uma vez");
     QTest::newRow("validation and its CSV both on stdout")
-        << kValidation << csv + QStringList{"--validar", "--json", "-o", "-"} << 2 << QString::fromUtf8("-o ARQUIVO");
-    QTest::newRow("unknown output delimiter") << kGood << csv + QStringList{"--separador-saida", "|"} << 2
-                                              << QString::fromUtf8("use virgula, ponto-e-virgula ou tab");
+        << kValidation << csv + QStringList{"--validar", "--json", "-o", "-"} << 2
+        << QString::fromUtf8("-o ARQUIVO");
+    QTest::newRow("unknown output delimiter")
+        << kGood << csv + QStringList{"--separador-saida", "|"} << 2
+        << QString::fromUtf8("use virgula, ponto-e-virgula ou tab");
     QTest::newRow("output form without a collection")
         << QByteArray() << QStringList{"--decimal-saida", "virgula", "34", "41", "93", "122"} << 2
         << QString::fromUtf8("só valem com --csv");
-    QTest::newRow("report without a case") << QByteArray()
-                                           << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
-                                           << QString::fromUtf8("--caso");
+    QTest::newRow("report without a case")
+        << QByteArray() << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
+        << QString::fromUtf8("--caso");
 }
 
 void TestCli::exitStatus()
@@ -243,9 +257,12 @@ void TestCli::outputHasOneRowPerInputRow()
     // is longer than one read piece.
     QByteArray input = "\xEF\xBB\xBFid;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\r\n";
     const QList<QByteArray> kinds{
-        "%1;34,5;41;93;122;ok\r\n",       "%1;34;x;93;122;não numérico\r\n",
-        "%1;34;41\r\n",                   "%1;34;41;93;122;a;b;c\r\n",
-        "%1;3,4;41;93;122;\"cm\r\n?\"\r\n", "%1;\xFF;41;93;122;utf-8\r\n",
+        "%1;34,5;41;93;122;ok\r\n",
+        "%1;34;x;93;122;não numérico\r\n",
+        "%1;34;41\r\n",
+        "%1;34;41;93;122;a;b;c\r\n",
+        "%1;3,4;41;93;122;\"cm\r\n?\"\r\n",
+        "%1;\xFF;41;93;122;utf-8\r\n",
         "%1;;41;93;122;\"\"\"vazio\"\"\"\r\n",
     };
     const int rows = 30000;
@@ -266,8 +283,12 @@ void TestCli::outputHasOneRowPerInputRow()
     const QByteArray written = readFile(out);
     QCOMPARE(countRecords(written, ';'), qsizetype{rows + 1});
     QCOMPARE(countRecords(input, ';'), qsizetype{rows + 1});
-    QVERIFY(QString::fromUtf8(toFile.err)
-                .contains(QStringLiteral("%1 linhas lidas, %1 gravadas: %2 estimada(s), %3 com erro").arg(rows).arg(rows - bad).arg(bad)));
+    QVERIFY(
+        QString::fromUtf8(toFile.err)
+            .contains(QStringLiteral("%1 linhas lidas, %1 gravadas: %2 estimada(s), %3 com erro")
+                          .arg(rows)
+                          .arg(rows - bad)
+                          .arg(bad)));
 
     const Output toStdout = runCli({QStringLiteral("--csv"), in});
     QCOMPARE(toStdout.exitCode, 1);
@@ -303,15 +324,21 @@ void TestCli::outputsThatAreNotFiles()
     QCOMPARE(toNull.exitCode, 0);
     const Output toFull = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), full});
     QCOMPARE(toFull.exitCode, 2);
-    QVERIFY2(toFull.err.contains(QStringLiteral("não foi possível gravar %1: não há espaço livre no disco").arg(full).toUtf8()),
+    QVERIFY2(toFull.err.contains(
+                 QStringLiteral("não foi possível gravar %1: não há espaço livre no disco")
+                     .arg(full)
+                     .toUtf8()),
              toFull.err.constData());
-    const Output report = runCli({QStringLiteral("--relatorio"), full, QStringLiteral("--caso"), QStringLiteral("1"),
-                                  QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")});
+    const Output report = runCli({QStringLiteral("--relatorio"), full, QStringLiteral("--caso"),
+                                  QStringLiteral("1"), QStringLiteral("34"), QStringLiteral("41"),
+                                  QStringLiteral("93"), QStringLiteral("122")});
     QCOMPARE(report.exitCode, 2);
-    QVERIFY2(report.err.contains(QStringLiteral("não foi possível gravar %1").arg(full).toUtf8()), report.err.constData());
+    QVERIFY2(report.err.contains(QStringLiteral("não foi possível gravar %1").arg(full).toUtf8()),
+             report.err.constData());
     for (const QString& node : {null, full}) {
         struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(node).constData(), &st) == 0 && S_ISCHR(st.st_mode)); // not replaced
+        QVERIFY(::stat(QFile::encodeName(node).constData(), &st) == 0 &&
+                S_ISCHR(st.st_mode)); // not replaced
     }
 }
 
@@ -327,11 +354,15 @@ void TestCli::fileSizeLimitIsAFailedWrite()
         rows += "a,34,41,93,122\n"; // about 16 KB of output
     writeFile(in, rows);
     writeFile(out, "resultado anterior\n");
-    const Output o = runCli({QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""),
-                             QStringLiteral(TALUMO_CLI_PATH), QStringLiteral("--csv"), in, QStringLiteral("-o"), out},
-                            QStringLiteral("C.UTF-8"), QString(), QString(), QStringLiteral("/bin/bash"));
+    const Output o = runCli(
+        {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""),
+         QStringLiteral(TALUMO_CLI_PATH), QStringLiteral("--csv"), in, QStringLiteral("-o"), out},
+        QStringLiteral("C.UTF-8"), QString(), QString(), QStringLiteral("/bin/bash"));
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar %1: o arquivo passou do tamanho máximo").arg(out).toUtf8()),
+    QVERIFY2(o.err.contains(
+                 QStringLiteral("não foi possível gravar %1: o arquivo passou do tamanho máximo")
+                     .arg(out)
+                     .toUtf8()),
              o.err.constData());
     QVERIFY2(!o.err.contains("gravadas"), o.err.constData()); // no summary of a write that failed
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
@@ -342,13 +373,15 @@ void TestCli::fullDisk()
 {
     // A real full disk: a tiny tmpfs of the test's own.
     if (::geteuid() != 0)
-        QSKIP("mounting a small tmpfs needs root (CI runs as root); the size-limit test covers the same path");
+        QSKIP("mounting a small tmpfs needs root (CI runs as root); the size-limit test covers the "
+              "same path");
     QTemporaryDir dir;
     const QString mount = dir.filePath(QStringLiteral("disco"));
     QVERIFY(QDir().mkpath(mount));
     QProcess m;
-    m.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount});
+    m.start(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+             QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount});
     if (!m.waitForFinished(10000) || m.exitCode() != 0)
         QSKIP("this machine does not allow mounting a tmpfs");
     const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount}); });
@@ -363,8 +396,11 @@ void TestCli::fullDisk()
     writeFile(mount + QStringLiteral("/enche"), QByteArray(64 * 1024 - 8 * 1024, 'x'));
     const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar %1: não há espaço livre no disco").arg(out).toUtf8()),
-             o.err.constData());
+    QVERIFY2(
+        o.err.contains(QStringLiteral("não foi possível gravar %1: não há espaço livre no disco")
+                           .arg(out)
+                           .toUtf8()),
+        o.err.constData());
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
     QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -372,7 +408,8 @@ void TestCli::fullDisk()
 void TestCli::standardOutputFailure_data()
 {
     QTest::addColumn<QStringList>("args"); // "IN" stands for a collection with a sex column
-    const QStringList skull{QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")};
+    const QStringList skull{QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"),
+                            QStringLiteral("122")};
     QTest::newRow("one skull") << skull;
     QTest::newRow("one skull, JSON") << QStringList{QStringLiteral("--json")} + skull;
     QTest::newRow("collection") << QStringList{"--csv", "IN"};
@@ -391,9 +428,12 @@ void TestCli::standardOutputFailure()
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     writeFile(in, kValidation);
     args.replaceInStrings(QStringLiteral("IN"), in);
-    const Output o = runCli(args, QStringLiteral("C.UTF-8"), QString(), QStringLiteral("/dev/full"));
+    const Output o =
+        runCli(args, QStringLiteral("C.UTF-8"), QString(), QStringLiteral("/dev/full"));
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains("não foi possível escrever na saída padrão: não há espaço livre no disco"), o.err.constData());
+    QVERIFY2(
+        o.err.contains("não foi possível escrever na saída padrão: não há espaço livre no disco"),
+        o.err.constData());
 }
 
 void TestCli::interruptedRunLeavesNothing_data()
@@ -415,7 +455,8 @@ void TestCli::interruptedRunLeavesNothing()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     writeFile(out, "resultado anterior\n");
     QProcess cli;
-    cli.start(QStringLiteral(TALUMO_CLI_PATH), {QStringLiteral("--csv"), fifo, QStringLiteral("-o"), out});
+    cli.start(QStringLiteral(TALUMO_CLI_PATH),
+              {QStringLiteral("--csv"), fifo, QStringLiteral("-o"), out});
     QVERIFY(cli.waitForStarted());
     QFile writer(fifo);
     QVERIFY(writer.open(QIODevice::WriteOnly));
@@ -430,7 +471,8 @@ void TestCli::interruptedRunLeavesNothing()
     writer.close();
     QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"entrada", "saida.csv"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"entrada", "saida.csv"}));
 }
 
 void TestCli::oneSkullText_data()
@@ -439,16 +481,17 @@ void TestCli::oneSkullText_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("expected");
     QTest::newRow("C locale") << QStringLiteral("C") << QStringList{"34", "41", "93", "122"}
-                              << kLines34.arg(QStringLiteral("74.59"), QStringLiteral("25.41"), QStringLiteral("1.077"),
-                                              QStringLiteral("0.7459"));
-    QTest::newRow("Brazilian locale") << QStringLiteral("pt_BR.UTF-8") << QStringList{"34", "41", "93", "122"}
-                                      << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"),
-                                                      QStringLiteral("1,077"), QStringLiteral("0,7459"));
+                              << kLines34.arg(QStringLiteral("74.59"), QStringLiteral("25.41"),
+                                              QStringLiteral("1.077"), QStringLiteral("0.7459"));
+    QTest::newRow("Brazilian locale")
+        << QStringLiteral("pt_BR.UTF-8") << QStringList{"34", "41", "93", "122"}
+        << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"), QStringLiteral("1,077"),
+                        QStringLiteral("0,7459"));
     // The windows' reading rule: "34.0" and " 34" are 34, so the same sentences.
-    QTest::newRow("Brazilian locale, points typed") << QStringLiteral("pt_BR.UTF-8")
-                                                    << QStringList{" 34", "41.0", "93.", "+122"}
-                                                    << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"),
-                                                                    QStringLiteral("1,077"), QStringLiteral("0,7459"));
+    QTest::newRow("Brazilian locale, points typed")
+        << QStringLiteral("pt_BR.UTF-8") << QStringList{" 34", "41.0", "93.", "+122"}
+        << kLines34.arg(QStringLiteral("74,59"), QStringLiteral("25,41"), QStringLiteral("1,077"),
+                        QStringLiteral("0,7459"));
 }
 
 void TestCli::oneSkullText()
@@ -473,7 +516,9 @@ void TestCli::oneSkullJson()
     const QJsonObject j = QJsonDocument::fromJson(o.out, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     // L = 33.968 - 0.1522*44 - 0.2236*98 - 0.048*127 = -0.7376; P = 1/(1+e^0.7376) = 0.32353.
-    QCOMPARE(j.value(QStringLiteral("medidas")).toObject().value(QStringLiteral("SfzD-SfzE")).toDouble(), 98.0);
+    QCOMPARE(
+        j.value(QStringLiteral("medidas")).toObject().value(QStringLiteral("SfzD-SfzE")).toDouble(),
+        98.0);
     QVERIFY(qAbs(j.value(QStringLiteral("logito")).toDouble() - -0.7376) < 1e-9);
     QVERIFY(qAbs(j.value(QStringLiteral("P")).toDouble() - 0.32353) < 1e-5);
     QCOMPARE(j.value(QStringLiteral("probabilidade4")).toDouble(), 0.3235);
@@ -486,14 +531,20 @@ void TestCli::oneSkullJson()
     const QJsonObject v = j.value(QStringLiteral("vereditos")).toObject();
     QCOMPARE(v.value(QStringLiteral("logistica")).toString(), QStringLiteral("M"));
     QCOMPARE(v.value(QStringLiteral("discriminante")).toString(), QStringLiteral("F"));
-    for (const char* limit : {"limite_PalMD-PalME", "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"})
+    for (const char* limit :
+         {"limite_PalMD-PalME", "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"})
         QCOMPARE(v.value(QLatin1String(limit)).toString(), QStringLiteral("M"));
     QCOMPARE(j.value(QStringLiteral("concordancia")).toString(), QStringLiteral("F1 M5 I0"));
     const QJsonArray lines = j.value(QStringLiteral("frases")).toArray();
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines.at(0).toString(), QString::fromUtf8("Há uma probabilidade de 32,35% de que seja um crânio do sexo FEMININO"));
-    QCOMPARE(lines.at(1).toString(), QString::fromUtf8("Há uma probabilidade de 67,65% de que seja um crânio do sexo MASCULINO"));
-    QCOMPARE(lines.at(6).toString(), QString::fromUtf8("B-L pertence à um crânio do sexo MASCULINO"));
+    QCOMPARE(
+        lines.at(0).toString(),
+        QString::fromUtf8("Há uma probabilidade de 32,35% de que seja um crânio do sexo FEMININO"));
+    QCOMPARE(lines.at(1).toString(),
+             QString::fromUtf8(
+                 "Há uma probabilidade de 67,65% de que seja um crânio do sexo MASCULINO"));
+    QCOMPARE(lines.at(6).toString(),
+             QString::fromUtf8("B-L pertence à um crânio do sexo MASCULINO"));
     QVERIFY(!o.out.contains("32,35,") && !o.out.contains(": -0,"));
 }
 
@@ -503,7 +554,8 @@ void TestCli::validation()
     const QString in = dir.filePath(QStringLiteral("v.csv"));
     writeFile(in, kValidation);
 
-    const Output json = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar"), QStringLiteral("--json")});
+    const Output json = runCli(
+        {QStringLiteral("--csv"), in, QStringLiteral("--validar"), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
     const QJsonObject j = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(j.value(QStringLiteral("casos_com_sexo_conhecido")).toInt(), 6);
@@ -528,15 +580,23 @@ void TestCli::validation()
         QCOMPARE(m.value(QStringLiteral("acuracia_femininos")).toDouble(), expected[i].female);
         QCOMPARE(m.value(QStringLiteral("acuracia_masculinos")).toDouble(), expected[i].male);
         QCOMPARE(m.value(QStringLiteral("acuracia_geral")).toDouble(), expected[i].overall);
-        QCOMPARE(m.value(QStringLiteral("proporcao_indeterminados")).toDouble(), expected[i].undetermined);
+        QCOMPARE(m.value(QStringLiteral("proporcao_indeterminados")).toDouble(),
+                 expected[i].undetermined);
         const QJsonObject confusion = m.value(QStringLiteral("confusao")).toObject();
-        QCOMPARE(confusion.value(QStringLiteral("F")).toObject().value(QStringLiteral("M")).toInt(), expected[i].femaleAsMale);
-        QCOMPARE(confusion.value(QStringLiteral("M")).toObject().value(QStringLiteral("F")).toInt(), expected[i].maleAsFemale);
+        QCOMPARE(confusion.value(QStringLiteral("F")).toObject().value(QStringLiteral("M")).toInt(),
+                 expected[i].femaleAsMale);
+        QCOMPARE(confusion.value(QStringLiteral("M")).toObject().value(QStringLiteral("F")).toInt(),
+                 expected[i].maleAsFemale);
     }
-    QVERIFY(methods.at(1).toObject().value(QStringLiteral("observacao")).toString().contains(QStringLiteral("perto de zero")));
+    QVERIFY(methods.at(1)
+                .toObject()
+                .value(QStringLiteral("observacao"))
+                .toString()
+                .contains(QStringLiteral("perto de zero")));
 
     // The text, in the Brazilian locale; without -o no CSV is written to stdout.
-    const Output text = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar")}, QStringLiteral("pt_BR.UTF-8"));
+    const Output text = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar")},
+                               QStringLiteral("pt_BR.UTF-8"));
     QCOMPARE(text.exitCode, 0);
     const QString t = QString::fromUtf8(text.out);
     QVERIFY2(t.contains(QString::fromUtf8("Funções discriminantes\n"
@@ -560,14 +620,15 @@ void TestCli::caseReport()
     const QString caseId = QStringLiteral("IML-042/2026 <b>&amp;</b>");
     const QString examiner = QString::fromUtf8("Dra. Conceição & equipe");
     const Output o = runCli({QStringLiteral("--relatorio"), pdf, QStringLiteral("--caso"), caseId,
-                             QStringLiteral("--examinador"), examiner, QStringLiteral("34"), QStringLiteral("41"),
-                             QStringLiteral("93"), QStringLiteral("122")},
+                             QStringLiteral("--examinador"), examiner, QStringLiteral("34"),
+                             QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")},
                             QStringLiteral("pt_BR.UTF-8"));
     QCOMPARE(o.exitCode, 0);
     QVERIFY(readFile(pdf).startsWith("%PDF-"));
 
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     // At most two pages (pages are separated by form feeds).
@@ -576,7 +637,7 @@ void TestCli::caseReport()
     const QStringList wanted{
         caseId, // drawn as text, not read as markup
         examiner,
-        QStringLiteral("talumo-cli " TALUMO_CLI_VERSION),
+        QStringLiteral("talumo-cli ") + QString::fromUtf8(talumo::kVersion),
         QString::fromStdString(talumo::batch::referenceDigest()).left(40),
         QStringLiteral("Logito = 1,077"),
         QStringLiteral("Prob = 0,7459"),
@@ -596,9 +657,11 @@ void TestCli::caseReport()
     };
     for (const QString& w : wanted)
         QVERIFY2(flat.contains(w), qPrintable(QStringLiteral("missing: %1\n%2").arg(w, text)));
-    QVERIFY(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\(UTC[+-]\\d\\d:\\d\\d\\)"))
-                .match(text)
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(
+            QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\(UTC[+-]\\d\\d:\\d\\d\\)"))
+            .match(text)
+            .hasMatch());
 }
 
 void TestCli::constantsAndDigestAgree()
@@ -618,11 +681,13 @@ void TestCli::helpAndVersion()
 {
     const Output version = runCli({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QByteArray("talumo-cli " TALUMO_CLI_VERSION "\n"));
+    QCOMPARE(version.out,
+             "talumo-cli " + QByteArray::fromStdString(std::string(talumo::kVersion)) + "\n");
     const Output help = runCli({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Uso:\n"));
-    for (const char* option : {"--csv", "--validar", "--relatorio", "--caso", "--examinador", "--json", "-o"})
+    for (const char* option :
+         {"--csv", "--validar", "--relatorio", "--caso", "--examinador", "--json", "-o"})
         QVERIFY2(help.out.contains(option), option);
 }
 

@@ -96,29 +96,41 @@ void TestCsvReader::records_data()
     QTest::addColumn<int>("maxFields");
     QTest::addColumn<QByteArray>("expected");
 
-    const auto row = [](const char* name, const QByteArray& input, char d, const QByteArray& expected,
-                        int maxBytes = 0, int maxFields = 0) {
+    const auto row = [](const char* name, const QByteArray& input, char d,
+                        const QByteArray& expected, int maxBytes = 0, int maxFields = 0) {
         QTest::newRow(name) << input << d << maxBytes << maxFields << expected;
     };
 
     row("comma, LF", "a,b\n1,2\n", ',', "1[a|b]LF 2[1|2]LF");
-    row("semicolon with decimal comma", "id;PalMD-PalME\nx;34,5\n", ';', "1[id|PalMD-PalME]LF 2[x|34,5]LF");
+    row("semicolon with decimal comma", "id;PalMD-PalME\nx;34,5\n", ';',
+        "1[id|PalMD-PalME]LF 2[x|34,5]LF");
     row("tab, no final line ending", "a\tb\n1\t2", '\t', "1[a|b]LF 2[1|2]");
-    row("byte order mark", "\xEF\xBB\xBF" "a,b\n1,2\n", ',', "BOM 1[a|b]LF 2[1|2]LF");
+    row("byte order mark",
+        "\xEF\xBB\xBF"
+        "a,b\n1,2\n",
+        ',', "BOM 1[a|b]LF 2[1|2]LF");
     row("byte order mark only", "\xEF\xBB\xBF", ',', "BOM ");
     row("start of a mark is text", "\xEF\xBB", ',', "1[\xEF\xBB]!utf8:0");
-    row("mark not at the start is text", "a\n\xEF\xBB\xBF" "b\n", ',', "1[a]LF 2[\xEF\xBB\xBF" "b]LF");
+    row("mark not at the start is text",
+        "a\n\xEF\xBB\xBF"
+        "b\n",
+        ',',
+        "1[a]LF 2[\xEF\xBB\xBF"
+        "b]LF");
     row("CRLF", "a,b\r\n1,2\r\n", ',', "1[a|b]CRLF 2[1|2]CRLF");
     row("lone CR", "a\rb\r", ',', "1[a]CR 2[b]CR");
     row("CRLF then an empty line", "a\r\n\nb", ',', "1[a]CRLF 2[]LF!blank 3[b]");
     row("delimiter inside quotes", "\"a,b\",c\n", ',', "1[a,b|c]LF!q");
     row("doubled quotes", "\"say \"\"hi\"\"\",x\n", ',', "1[say \"hi\"|x]LF!q");
     row("only a doubled quote", "\"\"\"\"\n", ',', "1[\"]LF!q");
-    row("newline inside quotes", "id,obs\n1,\"two\nlines\"\n2,x\n", ',', "1[id|obs]LF 2-3[1|two\\nlines]LF!q 4[2|x]LF");
-    row("CRLF inside quotes counts one line", "\"a\r\nb\",c\r\nd,e\r\n", ',', "1-2[a\\r\\nb|c]CRLF!q 3[d|e]CRLF");
+    row("newline inside quotes", "id,obs\n1,\"two\nlines\"\n2,x\n", ',',
+        "1[id|obs]LF 2-3[1|two\\nlines]LF!q 4[2|x]LF");
+    row("CRLF inside quotes counts one line", "\"a\r\nb\",c\r\nd,e\r\n", ',',
+        "1-2[a\\r\\nb|c]CRLF!q 3[d|e]CRLF");
     row("quoted field ends the input", "a,\"b\"", ',', "1[a|b]!q");
     row("empty input", "", ',', "");
-    row("header only", "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L", ',', "1[PalMD-PalME|Fi-Enp|SfzD-SfzE|B-L]");
+    row("header only", "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L", ',',
+        "1[PalMD-PalME|Fi-Enp|SfzD-SfzE|B-L]");
     row("header only with line ending", "a,b\r\n", ',', "1[a|b]CRLF");
     row("empty line is blank", "a\n\nb\n", ',', "1[a]LF 2[]LF!blank 3[b]LF");
     row("empty quoted field is not blank", "\"\"\n", ',', "1[]LF!q");
@@ -137,15 +149,17 @@ void TestCsvReader::records_data()
     row("unclosed quote after a lone CR", "a,\"x\rb,c\r", ',', "1[a|x]CR!q!stray 2[b|c]CR");
     row("stray quote closed with text after it", "1,\"frag\n3,x\n4,col\"ado\n5,y\n", ',',
         "1[1|frag]LF!q!stray 2[3|x]LF 3[4|col\"ado]LF!q 4[5|y]LF");
-    row("a read-again line with its own stray quote", "\"a\n\"b\nc\n", ',', "1[a]LF!q!stray 2[b]LF!q!stray 3[c]LF");
-    row("stray quote past the record limit", "a,\"x\nb,c\nd,e\nf,g\n", ',', "1[a|x]LF!q!stray 2[b|c]LF 3[d|e]LF 4[f|g]LF",
-        6, 0);
+    row("a read-again line with its own stray quote", "\"a\n\"b\nc\n", ',',
+        "1[a]LF!q!stray 2[b]LF!q!stray 3[c]LF");
+    row("stray quote past the record limit", "a,\"x\nb,c\nd,e\nf,g\n", ',',
+        "1[a|x]LF!q!stray 2[b|c]LF 3[d|e]LF 4[f|g]LF", 6, 0);
     row("quote closed on a later line is one field", "1,\"frag\n3,x\n4,col\"\n5,y\n", ',',
         "1-3[1|frag\\n3,x\\n4,col]LF!q 4[5|y]LF");
     row("text after closing quote", "\"34\"5,x\n", ',', "1[345|x]LF!q!quote0");
     row("quote inside unquoted field", "ab\"c,d\n", ',', "1[ab\"c|d]LF!q");
     row("blanks around quotes keep them", " \"a\" ,b\n", ',', "1[ \"a\" |b]LF!q");
-    row("bytes beyond the limit are cut", "abcdefghij,k\nok\n", ',', "1[abcdefgh|]LF!cut 2[ok]LF", 8, 0);
+    row("bytes beyond the limit are cut", "abcdefghij,k\nok\n", ',', "1[abcdefgh|]LF!cut 2[ok]LF",
+        8, 0);
     row("fields beyond the limit are cut", "1,2,3,4\nok\n", ',', "1[1|2|3]LF!cut 2[ok]LF", 0, 3);
 }
 
@@ -162,7 +176,8 @@ void TestCsvReader::records()
         limits.maxRecordBytes = static_cast<std::size_t>(maxBytes);
     if (maxFields)
         limits.maxFields = static_cast<std::size_t>(maxFields);
-    for (const qsizetype piece : {qsizetype{1} << 20, qsizetype{1}, qsizetype{2}, qsizetype{3}, qsizetype{7}}) {
+    for (const qsizetype piece :
+         {qsizetype{1} << 20, qsizetype{1}, qsizetype{2}, qsizetype{3}, qsizetype{7}}) {
         const QByteArray got = readAll(input, delimiter, piece, limits);
         if (got != expected)
             qWarning("read in pieces of %lld bytes", static_cast<long long>(piece));
@@ -193,7 +208,8 @@ void TestCsvReader::utf8Validity()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    QCOMPARE(talumo::csv::isValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+    QCOMPARE(talumo::csv::isValidUtf8(
+                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
              valid);
 }
 
@@ -211,8 +227,10 @@ void TestCsvReader::firstLine_data()
     QTest::addColumn<bool>("complete");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("first of several") << QByteArray("a;b\r\nc;d\n") << false << QByteArray("a;b");
-    QTest::newRow("after a mark and empty lines") << QByteArray("\xEF\xBB\xBF\r\n\na,b\nc") << false << QByteArray("a,b");
-    QTest::newRow("line ending inside quotes") << QByteArray("\"a\nb\",c\nd") << false << QByteArray("\"a\nb\",c");
+    QTest::newRow("after a mark and empty lines")
+        << QByteArray("\xEF\xBB\xBF\r\n\na,b\nc") << false << QByteArray("a,b");
+    QTest::newRow("line ending inside quotes")
+        << QByteArray("\"a\nb\",c\nd") << false << QByteArray("\"a\nb\",c");
     QTest::newRow("needs more bytes") << QByteArray("a,b,c") << false << QByteArray();
     QTest::newRow("whole input is the line") << QByteArray("a,b,c") << true << QByteArray("a,b,c");
     QTest::newRow("nothing but line endings") << QByteArray("\n\r\n") << true << QByteArray();
@@ -223,8 +241,8 @@ void TestCsvReader::firstLine()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, complete);
     QFETCH(QByteArray, expected);
-    const std::string_view line =
-        talumo::csv::firstLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), complete);
+    const std::string_view line = talumo::csv::firstLine(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), complete);
     QCOMPARE(QByteArray(line.data(), static_cast<qsizetype>(line.size())), expected);
 }
 

@@ -37,7 +37,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 QStringList entries(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 std::string local(const QString& path)
@@ -103,8 +104,9 @@ void TestOutputFile::regularTargets()
         QVERIFY(out.commit());
     }
     QCOMPARE(readFile(earlier), QByteArray("novo\n"));
-    QCOMPARE(QFileInfo(earlier).permissions() & 0x7777,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    QCOMPARE(QFileInfo(earlier).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ReadUser | QFile::WriteUser |
+                                                            QFile::ReadGroup);
 
     // Through a symbolic link: the file it points to is replaced, the link stays a link.
     const QString link = dir.filePath(QStringLiteral("atalho.csv"));
@@ -144,7 +146,8 @@ void TestOutputFile::refusedTargets()
     for (const auto& c : cases) {
         OutputFile out;
         QVERIFY(!out.open(local(c.path)));
-        QVERIFY2(QString::fromStdString(out.error()).contains(QString::fromUtf8(c.says)), out.error().c_str());
+        QVERIFY2(QString::fromStdString(out.error()).contains(QString::fromUtf8(c.says)),
+                 out.error().c_str());
         QVERIFY2(QString::fromStdString(out.error()).contains(c.path), out.error().c_str());
     }
     QCOMPARE(entries(dir.path()), QStringList{"quebrado.csv"});
@@ -192,7 +195,8 @@ void TestOutputFile::deviceIsWrittenInto()
         QVERIFY(out.open(full.toStdString()));
         QVERIFY(!out.write("x\n"));
         QVERIFY(!out.commit());
-        QVERIFY2(QString::fromStdString(out.error()).contains(QString::fromUtf8("não há espaço livre no disco")),
+        QVERIFY2(QString::fromStdString(out.error())
+                     .contains(QString::fromUtf8("não há espaço livre no disco")),
                  out.error().c_str());
     }
     for (const QByteArray& node : {null, full}) {
@@ -240,7 +244,8 @@ void TestOutputFile::failedWriteKeepsTheEarlierFile()
     QVERIFY(!out.write("linha\n"));
     QVERIFY(!out.commit());
     QVERIFY(out.failed());
-    QVERIFY2(QString::fromStdString(out.error()).startsWith(QStringLiteral("não foi possível gravar ") + target),
+    QVERIFY2(QString::fromStdString(out.error())
+                 .startsWith(QStringLiteral("não foi possível gravar ") + target),
              out.error().c_str());
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
@@ -252,7 +257,8 @@ void TestOutputFile::signalLeavesNoTemporary_data()
     QTest::addColumn<bool>("unnamed");
     for (const bool unnamed : {false, true}) {
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-            const QByteArray name = QByteArray(sigabbrev_np(s)) + (unnamed ? ", unnamed" : ", named");
+            const QByteArray name =
+                QByteArray(sigabbrev_np(s)) + (unnamed ? ", unnamed" : ", named");
             QTest::newRow(name.constData()) << s << unnamed;
         }
     }
@@ -270,7 +276,9 @@ void TestOutputFile::signalLeavesNoTemporary()
     QVERIFY(child >= 0);
     if (child == 0) {
         // Half an output written, then the signal arrives, as from a terminal or a job runner.
-        const struct rlimit noCore {0, 0};
+        const struct rlimit noCore {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &noCore);
         OutputFile out;
         if (!out.open(local(target), named(unnamed)) || !out.write(std::string(100000, 'x')))
@@ -282,7 +290,8 @@ void TestOutputFile::signalLeavesNoTemporary()
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("child exit %1").arg(WEXITSTATUS(status))));
+    QVERIFY2(WIFSIGNALED(status),
+             qPrintable(QStringLiteral("child exit %1").arg(WEXITSTATUS(status))));
     QCOMPARE(WTERMSIG(status), signal);
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
