@@ -3,9 +3,10 @@
 #include "app/startup.h"
 
 #include "talumo/version.h"
+#include "windows/classic_style.h"
+#include "windows/faces.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -14,11 +15,8 @@ namespace talumo::app {
 
 void prepareApplication(QApplication& app)
 {
-    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
-                              QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    windows::substituteLayoutFaces();
+    windows::classic::apply();
 
     // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
     auto* qtTexts = new QTranslator(&app);

@@ -7,7 +7,8 @@ class QApplication;
 namespace talumo::app {
 
 // What the program sets once before the first window: the faces the layouts name mapped to
-// their installed metric twins, Qt's own texts in Portuguese, and the icon of every window.
+// installed faces, the classic 3-D look, Qt's own texts in Portuguese, and the icon of every
+// window.
 void prepareApplication(QApplication& app);
 
 } // namespace talumo::app

@@ -347,7 +347,9 @@ void HelpWindowTest::fonts()
             continue; // panels, the line and the picture show no text
         QVERIFY2(qFuzzyCompare(w->font().pointSizeF(), size), qPrintable(w->objectName()));
     }
-    QCOMPARE(h.menuBar()->font().family(), QStringLiteral("MS Serif"));
+    // The menu bar is in the system face, as the menus are.
+    QCOMPARE(h.menuBar()->font().family(), QStringLiteral("MS Sans Serif"));
+    QVERIFY(!h.menuBar()->font().bold());
 }
 
 void HelpWindowTest::fixedTexts()

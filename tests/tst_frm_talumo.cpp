@@ -26,6 +26,7 @@ private slots:
     void focusOrder();
     void startState();
     void figureViewer();
+    void figureOptionsByKeyboard();
     void enterMovesFocus_data();
     void enterMovesFocus();
     void sixCharacterLimit();
@@ -91,7 +92,11 @@ void MainWindowTest::layout()
 
     QWidget* w = control(name.toLatin1().constData());
     QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(w->geometry(), pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    QRect expected = pxRect(twips.x(), twips.y(), twips.width(), twips.height());
+    // An option grows to the right to show its whole caption.
+    if (qobject_cast<QRadioButton*>(w))
+        expected.setWidth(std::max(expected.width(), w->sizeHint().width()));
+    QCOMPARE(w->geometry(), expected);
     QString shown;
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         shown = b->text();
@@ -139,9 +144,9 @@ void MainWindowTest::focusOrder()
             chain << w->objectName();
         w = w->nextInFocusChain();
     } while (w != main().txtPFSB[1]);
+    // The option group is one stop: its selected option.
     QCOMPARE(chain, (QStringList{"txtPFSB(1)", "txtPFSB(2)", "txtPFSB(3)", "txtPFSB(4)",
-                                 "optPFSB(1)", "optPFSB(2)", "optPFSB(3)", "optPFSB(4)",
-                                 "cmdCalcular", "cmdLimpar", "cmdSair"}));
+                                 "optPFSB(1)", "cmdCalcular", "cmdLimpar", "cmdSair"}));
 }
 
 void MainWindowTest::startState()
@@ -168,6 +173,40 @@ void MainWindowTest::figureViewer()
         QCOMPARE(main().imgPFSB->rendered().size(), pxRect(0, 0, 4212, 3852).size());
     }
     QVERIFY(!f.registry->isShown(WindowId::Entrada));
+}
+
+// The option group is one Tab stop, entered on the selected option from either side, and each
+// arrow key selects the option it moves to and shows its figure.
+void MainWindowTest::figureOptionsByKeyboard()
+{
+    f.enterProgram();
+    frmTalumo& m = main();
+    const auto option = [&](int k) { return m.optPFSB[static_cast<std::size_t>(k)]; };
+    const auto shows = [&](int k) {
+        QVERIFY2(option(k)->isChecked(), qPrintable(option(k)->text()));
+        QCOMPARE(WindowFixture::focused(), option(k));
+        QCOMPARE(m.imgPFSB->picture(), f.registry->entrada().figure(k));
+    };
+    // Backwards from the first entry: Sair, Limpar, Calcular, then the selected option.
+    for (int i = 0; i < 4; ++i)
+        WindowFixture::key(Qt::Key_Tab, Qt::ShiftModifier);
+    shows(1);
+    // In the grid: PalMD-PalME and SfzD-SfzE above, Fi-Enp and B-L below.
+    const QList<std::pair<Qt::Key, int>> moves{
+        {Qt::Key_Right, 3}, {Qt::Key_Down, 4},  {Qt::Key_Left, 2}, {Qt::Key_Up, 1},
+        {Qt::Key_Down, 2},  {Qt::Key_Right, 4}, {Qt::Key_Up, 3}};
+    for (const auto& [key, k] : moves) {
+        WindowFixture::key(key);
+        shows(k);
+    }
+    // Out forwards and back in: on the option now selected, not on the first.
+    WindowFixture::key(Qt::Key_Tab);
+    QCOMPARE(WindowFixture::focused(), m.cmdCalcular);
+    WindowFixture::key(Qt::Key_Tab, Qt::ShiftModifier);
+    shows(3);
+    // Backwards out of the group: the last entry, whose own Tab key goes to the first entry.
+    WindowFixture::key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(WindowFixture::focused(), m.txtPFSB[4]);
 }
 
 void MainWindowTest::enterMovesFocus_data()

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -53,8 +54,10 @@ void OperationsTest::message()
     QStringList buttons;
     QString title, text, defaultButton;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 0;
     whenBoxOpens(
         [&](QMessageBox* box) {
+            width = box->width();
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text();
             title = box->windowTitle();
@@ -70,6 +73,12 @@ void OperationsTest::message()
     QCOMPARE(title, QStringLiteral("Apófise Mastoidea e Curva Frontal"));
     QCOMPARE(text, QStringLiteral("As medidas devem ser digitadas!"));
     QCOMPARE(icon, QMessageBox::Warning);
+    // Wide enough for the whole title in the bold title face, beside the frame's icon and its
+    // three buttons (the text alone would give a box far narrower than the title).
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 16,
+             qPrintable(QString::number(width)));
 }
 
 void OperationsTest::askYesNo_data()

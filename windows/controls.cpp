@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -18,19 +19,6 @@ QString breakLongRuns(const QString& caption)
 }
 
 namespace {
-
-// The raised bevel of the 3-D controls: light top and left edges, dark bottom and right.
-void drawBevel(QPainter& p, const QRect& r, const QPalette& pal, bool raised = true)
-{
-    const QColor light = raised ? pal.color(QPalette::Light) : pal.color(QPalette::Dark);
-    const QColor dark = raised ? pal.color(QPalette::Dark) : pal.color(QPalette::Light);
-    p.setPen(light);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(dark);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
 
 QPalette bevelPalette(QPalette pal)
 {
@@ -51,10 +39,8 @@ void SSFrame::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QFontMetrics fm(font());
     const int top = fm.height() / 2;
-    const QRect box = rect().adjusted(0, top, -1, -1);
     // An etched border: a dark rectangle with a light one inside, offset by a pixel.
-    drawBevel(p, box, palette(), false);
-    drawBevel(p, box.adjusted(1, 1, -1, -1), palette(), true);
+    qDrawShadeRect(&p, rect().adjusted(0, top, 0, 0), palette(), true);
     if (!title().isEmpty()) {
         const QString text = fm.elidedText(title(), Qt::ElideRight, width() - 16);
         QRect titleRect(8, 0, fm.horizontalAdvance(text) + 6, fm.height());
@@ -83,7 +69,7 @@ void SSPanel::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, caption_);
     }
-    drawBevel(p, rect().adjusted(0, 0, -1, -1), palette());
+    qDrawShadePanel(&p, rect(), palette());
 }
 
 SSCommand::SSCommand(QWidget* parent) : QPushButton(parent)
@@ -108,13 +94,11 @@ void SSCommand::paintEvent(QPaintEvent*)
     // colour, a two-pixel raised (or, while pressed, sunken) bevel, the caption and a focus mark.
     QPainter p(this);
     const QPalette& pal = palette();
-    const QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(rect(), pal.color(QPalette::Button));
     p.setPen(Qt::black);
-    p.drawRect(r);
+    p.drawRect(rect().adjusted(0, 0, -1, -1)); // the outline covers the outermost pixels
     const bool down = isDown();
-    drawBevel(p, r.adjusted(1, 1, -1, -1), pal, !down);
-    drawBevel(p, r.adjusted(2, 2, -2, -2), pal, !down);
+    qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, down, 2);
 
     QRect textRect = rect().adjusted(3, 3, -3, -3);
     if (down)

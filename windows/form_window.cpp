@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/form_window.h"
 
+#include "windows/classic_style.h"
 #include "windows/layout.h"
 
 #include <QCloseEvent>
@@ -43,8 +44,11 @@ void FormWindow::setRestoredBounds(int left, int top, int width, int height)
 
 QMenu* FormWindow::addMenu(const char* name, const char* text)
 {
+    // The menu bar and its menus in the system face, not the window's own font.
+    menuBar()->setFont(classic::systemFont());
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(text));
     menu->setObjectName(QString::fromLatin1(name));
+    menu->setFont(classic::systemFont());
     return menu;
 }
 

@@ -133,6 +133,11 @@ void setFontSize(QWidget* w, double points)
 
 } // namespace
 
+std::span<const ControlSpec> frmAjuda::layoutTable()
+{
+    return kLayout;
+}
+
 frmAjuda::frmAjuda(Navigator& navigator) : FormWindow(WindowId::Ajuda, navigator)
 {
     setObjectName(QStringLiteral("frmAjuda"));

@@ -5,6 +5,7 @@
 #include "windows/form_window.h"
 
 #include <array>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -12,6 +13,7 @@ class QRadioButton;
 
 namespace talumo::windows {
 
+struct ControlSpec;
 class ImageBox;
 class Label;
 class LineWidget;
@@ -23,6 +25,9 @@ class frmAjuda : public FormWindow {
     Q_OBJECT
 public:
     explicit frmAjuda(Navigator& navigator);
+
+    // The layout the window is built from, row by row, for the checks that measure it.
+    static std::span<const ControlSpec> layoutTable();
 
     // Shown maximized with the focus on option 1, which selects it: topic 1 is on screen
     // before the user acts.

@@ -48,6 +48,11 @@ const std::array<Picture, 5> kFigures{{
 
 } // namespace
 
+std::span<const ControlSpec> frmEntrada::layoutTable()
+{
+    return kLayout;
+}
+
 frmEntrada::frmEntrada(Navigator& navigator) : FormWindow(WindowId::Entrada, navigator)
 {
     setObjectName(QStringLiteral("frmEntrada"));

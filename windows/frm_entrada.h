@@ -5,9 +5,11 @@
 #include "windows/form_window.h"
 
 #include <array>
+#include <span>
 
 namespace talumo::windows {
 
+struct ControlSpec;
 class ImageBox;
 class Label;
 class Picture;
@@ -19,6 +21,9 @@ class frmEntrada : public FormWindow {
     Q_OBJECT
 public:
     explicit frmEntrada(Navigator& navigator);
+
+    // The layout the window is built from, row by row, for the checks that measure it.
+    static std::span<const ControlSpec> layoutTable();
 
     void load() override;
     void showInitial() override;

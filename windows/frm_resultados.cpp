@@ -91,6 +91,11 @@ constexpr ControlSpec kLayout[] = {
 
 } // namespace
 
+std::span<const ControlSpec> frmResultados::layoutTable()
+{
+    return kLayout;
+}
+
 frmResultados::frmResultados(Navigator& navigator) : FormWindow(WindowId::Resultados, navigator)
 {
     setObjectName(QStringLiteral("frmResultados"));

@@ -5,6 +5,7 @@
 #include "windows/form_window.h"
 
 #include <array>
+#include <span>
 
 namespace talumo {
 struct EstimationResult;
@@ -14,6 +15,7 @@ class QAction;
 
 namespace talumo::windows {
 
+struct ControlSpec;
 class Label;
 class SSCommand;
 class SSPanel;
@@ -24,6 +26,9 @@ class frmResultados : public FormWindow {
     Q_OBJECT
 public:
     explicit frmResultados(Navigator& navigator);
+
+    // The layout the window is built from, row by row, for the checks that measure it.
+    static std::span<const ControlSpec> layoutTable();
 
     void load() override;
     void showInitial() override;

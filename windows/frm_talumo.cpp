@@ -4,11 +4,13 @@
 
 #include "estimation/estimate.h"
 #include "estimation/reading.h"
+#include "windows/classic_style.h"
 #include "windows/controls.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
 #include "windows/navigator.h"
 #include "windows/operations.h"
+#include "windows/option_group.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,6 +65,11 @@ constexpr QRect kFigureBox = pxRect(720, 2160, 4212, 3852);
 
 } // namespace
 
+std::span<const ControlSpec> frmTalumo::layoutTable()
+{
+    return kLayout;
+}
+
 frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, navigator)
 {
     setObjectName(QStringLiteral("frmTalumo"));
@@ -80,6 +87,7 @@ frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, naviga
         pnlPFSB[i] = c.get<SSPanel>("pnlPFSB", k);
         txtPFSB[i]->installEventFilter(this);
         txtPFSB[i]->setAccessibleName(measurementAccessibleName(k));
+        classic::alignWithEntry(c.get<Label>("lblmm", k), txtPFSB[i]);
         // Selected by code or the keyboard, or clicked even when already selected.
         connect(optPFSB[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -104,6 +112,7 @@ frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, naviga
     setTabOrder(optPFSB[4], cmdCalcular);
     setTabOrder(cmdCalcular, cmdLimpar);
     setTabOrder(cmdLimpar, cmdSair);
+    new OptionGroup(std::span(optPFSB).subspan(1), this);
 
     connect(cmdCalcular, &SSCommand::clicked, this, &frmTalumo::calcular);
     connect(cmdLimpar, &SSCommand::clicked, this, &frmTalumo::limpar);

@@ -5,6 +5,7 @@
 #include "windows/form_window.h"
 
 #include <array>
+#include <span>
 
 class QAction;
 class QLineEdit;
@@ -12,6 +13,7 @@ class QRadioButton;
 
 namespace talumo::windows {
 
+struct ControlSpec;
 class ImageBox;
 class Label;
 class SSCommand;
@@ -23,6 +25,9 @@ class frmTalumo : public FormWindow {
     Q_OBJECT
 public:
     explicit frmTalumo(Navigator& navigator);
+
+    // The layout the window is built from, row by row, for the checks that measure it.
+    static std::span<const ControlSpec> layoutTable();
 
     void load() override;
     void showInitial() override;

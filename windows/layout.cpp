@@ -3,6 +3,7 @@
 #include "windows/layout.h"
 
 #include "windows/controls.h"
+#include "windows/faces.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,11 +22,8 @@ void Controls::noSuchControl(const char* name, const char* kind)
 QFont fontFor(const FontSpec& wanted, const FontSpec& windowFont)
 {
     const FontSpec& f = wanted.family ? wanted : windowFont;
-    QFont font(QString::fromLatin1(f.family));
-    font.setPointSizeF(wanted.points > 0 ? wanted.points : windowFont.points);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    return font;
+    return layoutFont(QString::fromLatin1(f.family),
+                      wanted.points > 0 ? wanted.points : windowFont.points, f.bold, f.italic);
 }
 
 void setColours(QWidget* w, std::int32_t fore, std::int32_t back)
@@ -48,6 +46,25 @@ void setColours(QWidget* w, std::int32_t fore, std::int32_t back)
 }
 
 namespace {
+
+// The parts of a control that keep the classic scheme whatever its layout colours: an option's
+// circle is a white well with a black mark; an entry's sunken frame has the face as its inner
+// light (the Windows style takes it from the window and button colours; the text stands on the
+// base colour).
+void classicParts(QWidget* w, Kind kind)
+{
+    if (kind != Kind::Option && kind != Kind::Text)
+        return;
+    QPalette pal = w->palette();
+    if (kind == Kind::Option) {
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+    } else {
+        for (const auto role : {QPalette::Window, QPalette::Button})
+            pal.setColor(role, QApplication::palette(w).color(role));
+    }
+    w->setPalette(pal);
+}
 
 QWidget* create(const ControlSpec& row, QWidget* parent)
 {
@@ -82,12 +99,13 @@ QWidget* create(const ControlSpec& row, QWidget* parent)
         if (row.maxLength > 0)
             edit->setMaxLength(row.maxLength);
         edit->setTextMargins(0, 0, 0, 0);
+        // Text from the top, as a classic text box draws it, so a label beside it can share its
+        // baseline.
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return edit;
     }
-    case Kind::Option: {
-        auto* option = new QRadioButton(text, parent);
-        return option;
-    }
+    case Kind::Option:
+        return new QRadioButton(text, parent);
     case Kind::Image: {
         auto* image = new ImageBox(parent);
         if (!text.isEmpty())
@@ -114,6 +132,7 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
         w->setObjectName(name);
         w->setFont(fontFor(row.font, windowFont));
         setColours(w, row.fore, row.back);
+        classicParts(w, row.kind);
         backs.insert(name, row.back);
         // A label of its container's colour paints no background of its own, so it cannot
         // cover the container's bevel or a line it touches.
