@@ -541,11 +541,9 @@ void AccessibilityTest::accessKeys()
     QPointer<QAbstractButton> pressed = window->findChild<QAbstractButton*>(button);
     QVERIFY(pressed);
     f.ops.answers = {false};
+    // The key clicks the button at once, as Enter does.
     press(Qt::Key(key), Qt::AltModifier);
-    // The key shows the button down, then clicks it.
-    QVERIFY(pressed->isDown());
-    QTRY_VERIFY(!pressed || !pressed->isDown());
-    WindowFixture::settle();
+    QVERIFY(!pressed || !pressed->isDown());
     if (focus.isEmpty())
         QVERIFY(!f.registry->isShown(id));
     else

@@ -78,6 +78,19 @@ SSCommand::SSCommand(QWidget* parent) : QPushButton(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+bool SSCommand::event(QEvent* event)
+{
+    // The toolkit clicks a button some 100 ms after its access key, drawing it pressed in
+    // between; keys typed in that time would be handled before the button's action. Clicked at
+    // once, the action runs before the next key. An access key that several buttons share only
+    // moves the focus, as before.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
 void SSCommand::keyPressEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat() &&

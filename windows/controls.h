@@ -57,7 +57,8 @@ public:
     explicit SSCommand(QWidget* parent = nullptr);
 
 protected:
-    // Enter presses a focused command button, as Space does.
+    // An access key clicks the button at once, and Enter presses a focused button, as Space does.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
