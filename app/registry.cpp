@@ -96,7 +96,7 @@ void WindowRegistry::show(WindowId id)
     if (!w.isVisible())
         w.showInitial();
     w.raise();
-    w.activateWindow();
+    keyboard_.activate(&w);
 }
 
 void WindowRegistry::close(WindowId id)
@@ -110,8 +110,7 @@ void WindowRegistry::focus(QWidget* control)
     auto* w = qobject_cast<FormWindow*>(control->window());
     if (w && !w->isVisible())
         show(w->id());
-    control->window()->activateWindow();
-    control->setFocus(Qt::OtherFocusReason);
+    keyboard_.focus(control);
 }
 
 Picture WindowRegistry::figure(int k)
@@ -159,6 +158,7 @@ bool WindowRegistry::isShown(WindowId id) const
 
 void WindowRegistry::forget(FormWindow* window)
 {
+    keyboard_.closing(window);
     for (QPointer<FormWindow>& w : windows_) {
         if (w == window)
             w = nullptr;

@@ -13,6 +13,7 @@
 // The windows know nothing of each other: each asks the registry, as its Navigator, for what
 // lives in another window. This file and its unit are the only ones that know all four.
 
+#include "app/focus_keeper.h"
 #include "windows/navigator.h"
 #include "windows/window_id.h"
 
@@ -74,6 +75,7 @@ private:
     void endIfNothingOnScreen();
 
     windows::Operations& operations_;
+    FocusKeeper keyboard_;
     // A window is forgotten when it reports that it closes, before its deferred deletion, so
     // that the rest of the closing action already finds it absent; the guarded pointer also
     // clears itself should a window ever be destroyed without closing.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the four windows live together: a typical run, the end of the program, the moves after
 // the main window was closed, and a seeded random exploration checked against a small model.
+#include "support/keyboard.h"
 #include "support/window_fixture.h"
 
 #include "windows/frm_ajuda.h"
@@ -314,11 +315,13 @@ void ShellTest::explore()
         WindowRegistry& r = *f.registry;
 
         // Everything a user can act on now: buttons and menu items of the windows on screen
-        // (disabled ones included: they must do nothing), typing, Enter, close commands.
+        // (disabled ones included: they must do nothing), typing, Enter, close commands, and the
+        // commands of the active window from the keyboard.
         struct Action {
             QString name;
             std::function<void()> run;
             int weight = 8; // actions that may end the program are rarer, so runs go deeper
+            std::function<QString()> check = {}; // what else must hold afterwards: "" or the fault
         };
         QList<Action> actions;
         const auto button = [&](WindowId id, QAbstractButton* b, const QString& name,
@@ -339,6 +342,25 @@ void ShellTest::explore()
                                     model();
                             }});
         };
+        // An access key or a menu's letters, maybe with more typing right behind, all delivered
+        // before the program handles the first of them.
+        const auto keys = [&](WindowId id, const QString& script, const std::function<void()>& model,
+                              const std::function<QString()>& check = {}) {
+            if (QApplication::activeWindow() != r.existing(id))
+                return;
+            const QString name = QStringLiteral("window %1: keys %2").arg(int(id)).arg(QString(script).replace(QLatin1Char('\r'), QStringLiteral("{Enter}")));
+            actions.append({name, [script, model] {
+                                keyboard::type(script);
+                                model();
+                            }, 8, check});
+        };
+        // Typed right behind a command that puts the caret in the main window's first entry.
+        const QString next = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
+        const auto typedNext = [&m, next] { m.blank[1] = next.trimmed().isEmpty(); };
+        const auto firstEntryHoldsNext = [&r, next] {
+            const QString text = r.talumo().txtPFSB[1]->text();
+            return text == next.left(6) ? QString() : QStringLiteral("first entry holds '%1' after typing '%2'").arg(text, next);
+        };
         const auto closeCommand = [&](WindowId id, const QString& name) {
             actions.append({name,
                             [&r, &m, id] {
@@ -350,12 +372,14 @@ void ShellTest::explore()
 
         if (r.isShown(WindowId::Entrada)) {
             frmEntrada& e = r.entrada();
-            button(WindowId::Entrada, e.cmdEntra, QStringLiteral("entrada: button"), [&m] {
-                const bool entering = m.entradaCaption == QLatin1String("&Click para Entrar");
+            const bool entering = m.entradaCaption == QLatin1String("&Click para Entrar");
+            const auto entra = [&m, entering] {
                 m.close(WindowId::Entrada);
                 if (entering)
                     m.show(WindowId::Talumo);
-            });
+            };
+            button(WindowId::Entrada, e.cmdEntra, QStringLiteral("entrada: button"), entra);
+            keys(WindowId::Entrada, entering ? QStringLiteral("{Alt+C}") : QStringLiteral("{Alt+O}"), entra);
             closeCommand(WindowId::Entrada, QStringLiteral("entrada: close"));
         }
         if (r.isShown(WindowId::Talumo)) {
@@ -402,6 +426,34 @@ void ShellTest::explore()
             }
             item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.help(); });
             item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
+            keys(WindowId::Talumo, QStringLiteral("{Alt+C}"), calc);
+            keys(WindowId::Talumo, QStringLiteral("{Alt+A}c"), calc);
+            keys(WindowId::Talumo, QStringLiteral("{Alt+L}") + next, [clear, typedNext] {
+                clear();
+                typedNext();
+            }, firstEntryHoldsNext);
+            keys(WindowId::Talumo, QStringLiteral("{Alt+A}l"), clear);
+            keys(WindowId::Talumo, QStringLiteral("{Alt+U}a"), [&m] { m.help(); });
+            keys(WindowId::Talumo, QStringLiteral("{Alt+U}s"), [&m] { m.about(); });
+            // A whole skull from the keyboard, and a key typed before the results come up.
+            keys(WindowId::Talumo, QStringLiteral("{Alt+L}31\r32\r33\r34{Alt+C}5"), [&m, calc] {
+                m.blank = {true, false, false, false, false};
+                calc();
+            }, [&t, &r] {
+                QStringList typed;
+                for (int k = 1; k <= 4; ++k)
+                    typed << t.txtPFSB[static_cast<std::size_t>(k)]->text();
+                const QString bl = r.resultados().lblMostMed[4]->caption();
+                return typed == QStringList{"31", "32", "33", "34"} && bl == QLatin1String("34")
+                           ? QString()
+                           : QStringLiteral("typed %1, B-L shown %2").arg(typed.join(QLatin1Char(' ')), bl);
+            });
+            if (QApplication::activeWindow() == &t) {
+                actions.append({QStringLiteral("main: keys {Alt+R}, answer no"), [&] {
+                                    f.ops.answers = {false};
+                                    keyboard::type(QStringLiteral("{Alt+R}"));
+                                }});
+            }
             for (int k = 1; k <= 4; ++k) {
                 const QString& text =
                     texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
@@ -446,6 +498,23 @@ void ShellTest::explore()
             item(res.mnuSair, QStringLiteral("results: menu Sair"), exit);
             item(res.mnuAjuda, QStringLiteral("results: Ajuda"), [&m] { m.help(); });
             item(res.mnuSobre, QStringLiteral("results: Sobre"), [&m] { m.about(); });
+            // "Contin&uação..." shares Alt+U with the menu "Aj&uda": only its menu item here.
+            if (res.cmdCalcNov->isEnabled())
+                keys(WindowId::Resultados, QStringLiteral("{Alt+C}") + next, [again, typedNext] {
+                    again();
+                    typedNext();
+                }, firstEntryHoldsNext);
+            if (res.cmdSair->isEnabled())
+                keys(WindowId::Resultados, QStringLiteral("{Alt+R}") + next, [exit, typedNext] {
+                    exit();
+                    typedNext();
+                }, firstEntryHoldsNext);
+            if (res.mnuContinuacao->isEnabled())
+                keys(WindowId::Resultados, QStringLiteral("{Alt+A}u"), cont);
+            if (res.mnuCalcNov->isEnabled())
+                keys(WindowId::Resultados, QStringLiteral("{Alt+A}c"), again);
+            if (res.mnuSair->isEnabled())
+                keys(WindowId::Resultados, QStringLiteral("{Alt+A}r"), exit);
             closeCommand(WindowId::Resultados, QStringLiteral("results: close"));
         }
         if (r.isShown(WindowId::Ajuda)) {
@@ -470,6 +539,8 @@ void ShellTest::explore()
                                     }});
                 }
             }
+            keys(WindowId::Ajuda, QStringLiteral("{Alt+A}r"), [&m] { m.close(WindowId::Ajuda); });
+            keys(WindowId::Ajuda, QStringLiteral("{Alt+U}s"), [&m] { m.about(); });
             closeCommand(WindowId::Ajuda, QStringLiteral("help: close"));
         }
 
@@ -490,10 +561,11 @@ void ShellTest::explore()
         WindowFixture::settle();
         if (!m.ended)
             m.endIfNothingOnScreen();
+        const QString after = chosen.check && !m.ended ? chosen.check() : QString();
 
         // The invariants.
-        QString wrong;
-        if (r.ended() != m.ended)
+        QString wrong = after;
+        if (wrong.isEmpty() && r.ended() != m.ended)
             wrong = QStringLiteral("program ended: %1, expected %2").arg(r.ended()).arg(m.ended);
         for (const WindowId id : kAllWindows) {
             if (!wrong.isEmpty() || m.ended)

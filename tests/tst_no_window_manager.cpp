@@ -1,0 +1,244 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Under an X server with no window manager nobody else moves the keyboard when a window closes.
+// The keys here are real key events of the X server (XTEST), which it delivers to the window
+// that has its input focus, the pointer kept off every window.
+#include "support/window_fixture.h"
+
+#include "windows/frm_ajuda.h"
+#include "windows/frm_resultados.h"
+
+#include <QKeySequence>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace talumo::app;
+using namespace talumo::windows;
+
+namespace {
+
+// A second client of the X server that types and reads where the server sends the keys.
+class XKeyboard {
+public:
+    XKeyboard() : c_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+        min_ = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map =
+            xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, min_, static_cast<uint8_t>(count)), nullptr);
+        if (!map)
+            return;
+        perCode_ = map->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+        std::free(map);
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c_, &xcb_test_id);
+        ok_ = xtest && xtest->present;
+    }
+    ~XKeyboard() { xcb_disconnect(c_); }
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    bool ok() const { return ok_; }
+
+    xcb_window_t focus()
+    {
+        xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const xcb_window_t w = r ? r->focus : XCB_NONE;
+        std::free(r);
+        return w;
+    }
+
+    void movePointer(int16_t x, int16_t y)
+    {
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, x, y, 0);
+        focus(); // a round trip: the server has done it
+    }
+
+    // The notation of the in-process keyboard: characters, '\r' for Enter, "{Alt+U}".
+    void type(const QString& script)
+    {
+        for (qsizetype i = 0; i < script.size(); ++i) {
+            QKeyCombination k;
+            if (script.at(i) == QLatin1Char('{')) {
+                const qsizetype end = script.indexOf(QLatin1Char('}'), i);
+                k = QKeySequence::fromString(script.mid(i + 1, end - i - 1), QKeySequence::PortableText)[0];
+                i = end;
+            } else {
+                k = script.at(i) == QLatin1Char('\r') ? QKeyCombination(Qt::Key_Return)
+                                                      : QKeyCombination(static_cast<Qt::Key>(script.at(i).toUpper().unicode()));
+            }
+            const bool alt = k.keyboardModifiers() & Qt::AltModifier;
+            if (alt)
+                key(0xffe9, true); // Alt_L
+            key(keysym(k.key()), true);
+            key(keysym(k.key()), false);
+            if (alt)
+                key(0xffe9, false);
+        }
+        focus();
+    }
+
+private:
+    static xcb_keysym_t keysym(Qt::Key k)
+    {
+        switch (k) {
+        case Qt::Key_Return:
+            return 0xff0d;
+        case Qt::Key_Down:
+            return 0xff54;
+        default:
+            return k >= Qt::Key_A && k <= Qt::Key_Z ? static_cast<xcb_keysym_t>(k - Qt::Key_A + 'a')
+                                                    : static_cast<xcb_keysym_t>(k);
+        }
+    }
+    void key(xcb_keysym_t sym, bool press)
+    {
+        for (std::size_t i = 0; i < keysyms_.size(); ++i) {
+            if (keysyms_[i] == sym) {
+                const auto code = static_cast<uint8_t>(min_ + i / perCode_);
+                xcb_test_fake_input(c_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no key for keysym %1").arg(sym, 0, 16)));
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    uint8_t min_ = 0;
+    std::size_t perCode_ = 1;
+    std::vector<xcb_keysym_t> keysyms_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+class NoWindowManagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { f.reset(); }
+
+    void closedWindowLeavesTheKeyboardToTheOther_data();
+    void closedWindowLeavesTheKeyboardToTheOther();
+    void burstOfKeys_data();
+    void burstOfKeys();
+
+private:
+    bool hasXFocus(const QWidget* w) { return x->focus() == static_cast<xcb_window_t>(w->winId()); }
+    WindowFixture f;
+    std::unique_ptr<XKeyboard> x;
+};
+
+void NoWindowManagerTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server without a window manager: run it through tests/run_bare_x");
+    prepareForTests(*qApp);
+    x = std::make_unique<XKeyboard>();
+    if (!x->ok())
+        QSKIP("the X server offers no XTEST extension to type with");
+    // Off every window: a key is then delivered by the input focus alone.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    x->movePointer(static_cast<int16_t>(screen.right()), static_cast<int16_t>(screen.bottom()));
+}
+
+void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther_data()
+{
+    QTest::addColumn<bool>("fromResults"); // opened from the results instead of the main window
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+
+    const QString tenDown = QStringLiteral("{Down}").repeated(10);
+    QTest::newRow("help left through its last topic") << false << "{Alt+U}a" << tenDown;
+    QTest::newRow("help closed by its Sair") << false << "{Alt+U}a" << "{Alt+A}r";
+    QTest::newRow("About box closed by OK") << false << "{Alt+U}s" << "{Alt+O}";
+    // In the results Alt+U is also "Contin&uação...": their help item is chosen by code.
+    QTest::newRow("help opened from the results gives them the keyboard back") << true << "" << tenDown;
+}
+
+void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther()
+{
+    QFETCH(bool, fromResults);
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    QWidget* back = &main;
+    if (fromResults) {
+        f.fill({"34", "41", "93", "122"});
+        x->type(QStringLiteral("{Alt+C}"));
+        back = &f.registry->resultados();
+        QTRY_VERIFY(hasXFocus(back));
+    }
+
+    if (fromResults)
+        f.registry->resultados().mnuAjuda->trigger();
+    x->type(open);
+    QTRY_VERIFY(QApplication::activeWindow() != back);
+    QWidget* opened = QApplication::activeWindow();
+    QTRY_VERIFY(hasXFocus(opened));
+    x->type(close);
+    QTRY_VERIFY(!opened->isVisible());
+
+    QTRY_VERIFY(hasXFocus(back));
+    if (back == &main) {
+        x->type(QStringLiteral("34"));
+        QTRY_COMPARE(main.txtPFSB[1]->text(), QStringLiteral("34"));
+    }
+}
+
+// Keys sent in one burst reach the server before the program has handled the first of them: the
+// server gives them all to the window that had the focus, whatever the commands among them do.
+void NoWindowManagerTest::burstOfKeys_data()
+{
+    QTest::addColumn<bool>("onPage2");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("Calcular, then a key") << false << "34\r41\r93\r122{Alt+C}5" << QStringList{"34", "41", "93", "122"};
+    QTest::newRow("Calcular Novamente, then the next skull") << true << "{Alt+C}36.5\r41" << QStringList{"36.5", "41", "", ""};
+    QTest::newRow("Limpar, then a key") << false << "34{Alt+L}12" << QStringList{"12", "", "", ""};
+}
+
+void NoWindowManagerTest::burstOfKeys()
+{
+    QFETCH(bool, onPage2);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, entries);
+
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    if (onPage2) {
+        f.calculate({"34", "41", "93", "122"});
+        f.registry->resultados().cmdContinuacao->click();
+        QTRY_VERIFY(hasXFocus(&f.registry->resultados()));
+    }
+    x->type(keys);
+    const auto shown = [&main] {
+        QStringList out;
+        for (int k = 1; k <= 4; ++k)
+            out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
+        return out;
+    };
+    QTRY_COMPARE(shown(), entries);
+    // Nothing more arrives later.
+    WindowFixture::settle();
+    QCOMPARE(shown(), entries);
+}
+
+QTEST_MAIN(NoWindowManagerTest)
+#include "tst_no_window_manager.moc"
