@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Under an X server with no window manager nobody else moves the keyboard when a window closes.
 // The keys here are real key events of the X server (XTEST), which it delivers to the window
-// that has its input focus, the pointer kept off every window.
+// that has its input focus, the pointer kept off every window. Also what only an X server has:
+// the selection, pasted with the middle button.
 #include "support/window_fixture.h"
 
 #include "windows/frm_ajuda.h"
 #include "windows/frm_resultados.h"
 
+#include <QClipboard>
 #include <QKeySequence>
 
 #include <xcb/xcb.h>
@@ -57,10 +59,18 @@ public:
         return w;
     }
 
-    void movePointer(int16_t x, int16_t y)
+    void movePointer(QPoint to)
     {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, x, y, 0);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(to.x()),
+                            static_cast<int16_t>(to.y()), 0);
         focus(); // a round trip: the server has done it
+    }
+
+    void click(uint8_t button)
+    {
+        xcb_test_fake_input(c_, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        focus();
     }
 
     // The notation of the in-process keyboard: characters, '\r' for Enter, "{Alt+U}".
@@ -128,11 +138,13 @@ class NoWindowManagerTest : public QObject {
 private slots:
     void initTestCase();
     void init() { f.reset(); }
+    void cleanup();
 
     void closedWindowLeavesTheKeyboardToTheOther_data();
     void closedWindowLeavesTheKeyboardToTheOther();
     void burstOfKeys_data();
     void burstOfKeys();
+    void middleButtonPastesTheTypedForm();
 
 private:
     bool hasXFocus(const QWidget* w) { return x->focus() == static_cast<xcb_window_t>(w->winId()); }
@@ -149,8 +161,12 @@ void NoWindowManagerTest::initTestCase()
     if (!x->ok())
         QSKIP("the X server offers no XTEST extension to type with");
     // Off every window: a key is then delivered by the input focus alone.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    x->movePointer(static_cast<int16_t>(screen.right()), static_cast<int16_t>(screen.bottom()));
+    x->movePointer(QGuiApplication::primaryScreen()->geometry().bottomRight());
+}
+
+void NoWindowManagerTest::cleanup()
+{
+    x->movePointer(QGuiApplication::primaryScreen()->geometry().bottomRight());
 }
 
 void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther_data()
@@ -238,6 +254,18 @@ void NoWindowManagerTest::burstOfKeys()
     // Nothing more arrives later.
     WindowFixture::settle();
     QCOMPARE(shown(), entries);
+}
+
+// The selection an X server keeps besides the clipboard, pasted with the middle button.
+void NoWindowManagerTest::middleButtonPastesTheTypedForm()
+{
+    f.enterProgram();
+    QLineEdit* box = f.registry->talumo().txtPFSB[2];
+    QTRY_VERIFY(hasXFocus(box->window()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\u200B\uFF13\uFF14.5\n"), QClipboard::Selection);
+    x->movePointer(box->mapToGlobal(box->rect().center()));
+    x->click(2);
+    QTRY_COMPARE(box->text(), QStringLiteral("34.5"));
 }
 
 QTEST_MAIN(NoWindowManagerTest)

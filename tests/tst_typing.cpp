@@ -1,11 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fast keyboard user: keys typed right after an access key or a menu command, with no pause
-// between them, are handled after that command and go where it put the caret.
+// between them, are handled after that command and go where it put the caret. And what a paste
+// puts into an entry is what could have been typed there.
 #include "support/keyboard.h"
 #include "support/window_fixture.h"
 
 #include "windows/frm_resultados.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 
 using namespace talumo::app;
 using namespace talumo::windows;
@@ -19,6 +25,10 @@ private slots:
 
     void keysAfterACommand_data();
     void keysAfterACommand();
+    void pasteIsTypedForm_data();
+    void pasteIsTypedForm();
+    void everyWayOfPasting_data();
+    void everyWayOfPasting();
 
 private:
     WindowFixture f;
@@ -70,6 +80,109 @@ void TypingTest::keysAfterACommand()
         QVERIFY(f.registry->isShown(WindowId::Resultados));
         QCOMPARE(f.registry->resultados().lblMostMed[4]->caption(), measuredBL);
     }
+}
+
+void TypingTest::pasteIsTypedForm_data()
+{
+    QTest::addColumn<QString>("before"); // already in the entry, the caret after it
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("leading no-break space") << "" << QStringLiteral("\u00A034") << " 34";
+    QTest::newRow("no-break space inside") << "" << QStringLiteral("3\u00A04") << "3 4";
+    QTest::newRow("ideographic space") << "" << QStringLiteral("34\u3000") << "34 ";
+    QTest::newRow("zero-width space") << "" << QStringLiteral("\u200B34") << "34";
+    QTest::newRow("right-to-left override") << "" << QStringLiteral("\u202E34") << "34";
+    QTest::newRow("left-to-right mark") << "" << QStringLiteral("\u200E34\u200E") << "34";
+    QTest::newRow("byte-order mark") << "" << QStringLiteral("\uFEFF34.5") << "34.5";
+    QTest::newRow("control character") << "" << QStringLiteral("\u000734") << "34";
+    QTest::newRow("DEL") << "" << QStringLiteral("3\u007F4") << "34";
+    QTest::newRow("tab") << "" << QStringLiteral("\t34") << "34";
+    QTest::newRow("invalid UTF-8") << "" << QString::fromUtf8("\xff\xfe" "34\xc3") << "34";
+    QTest::newRow("full-width digits") << "" << QStringLiteral("\uFF13\uFF14") << "34";
+    QTest::newRow("full-width point and sign") << "" << QStringLiteral("\uFF0D\uFF13\uFF14\uFF0E\uFF15") << "-34.5";
+    QTest::newRow("Arabic-Indic digits") << "" << QStringLiteral("\u0663\u0664") << "34";
+    QTest::newRow("Devanagari digits") << "" << QStringLiteral("\u0969\u096A") << "34";
+    QTest::newRow("digits beyond the first plane") << "" << QStringLiteral("\U0001D7D1\U0001D7D2") << "34";
+    QTest::newRow("a superscript is no digit") << "" << QStringLiteral("34\u00B2") << QStringLiteral("34\u00B2");
+    QTest::newRow("trailing line break") << "" << "34\n" << "34";
+    QTest::newRow("several lines: the first value") << "" << "34\n41\n" << "34";
+    QTest::newRow("blank lines before the value") << "" << "\r\n  \r\n34\r\n" << "34";
+    QTest::newRow("line separator") << "" << QStringLiteral("34\u202841") << "34";
+    QTest::newRow("only blanks") << "" << "  \n" << "  ";
+    QTest::newRow("seven characters: six kept") << "" << "125.678" << "125.67";
+    QTest::newRow("no half of a character at the limit") << "" << QStringLiteral("12345\U0001F9B4") << "12345";
+    QTest::newRow("no letter without its accent at the limit") << "" << QStringLiteral("12345e\u0301") << "12345";
+    QTest::newRow("the room that is left") << "1234" << QStringLiteral("\uFF15\uFF16\uFF17") << "123456";
+    QTest::newRow("no room for a pair") << "12345" << QStringLiteral("\U0001F9B4") << "12345";
+}
+
+void TypingTest::pasteIsTypedForm()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, entry);
+
+    f.enterProgram();
+    QGuiApplication::clipboard()->setText(pasted);
+    keyboard::type(before + QStringLiteral("{Ctrl+V}"));
+    QLineEdit* box = f.registry->talumo().txtPFSB[1];
+    QCOMPARE(box->text(), entry);
+    // Copied out again, it is the same text.
+    box->selectAll();
+    keyboard::type(QStringLiteral("{Ctrl+C}"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), entry);
+}
+
+void TypingTest::everyWayOfPasting_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Ctrl+V") << "Ctrl+V";
+    QTest::newRow("Shift+Insert") << "Shift+Ins";
+    QTest::newRow("context menu") << "menu";
+    QTest::newRow("dropped text") << "drop";
+}
+
+void TypingTest::everyWayOfPasting()
+{
+    QFETCH(QString, way);
+    f.enterProgram();
+    QLineEdit* box = f.registry->talumo().txtPFSB[1];
+    keyboard::type(QStringLiteral("99"));
+    box->selectAll();
+    const QString pasted = QStringLiteral("\u200B\uFF13\uFF14.5\n");
+    QGuiApplication::clipboard()->setText(pasted);
+    if (way == QLatin1String("menu")) {
+        const QPoint at = box->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
+        QCoreApplication::sendEvent(box, &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* pasteItem = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text().contains(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                pasteItem = a;
+        }
+        QVERIFY(pasteItem);
+        pasteItem->trigger();
+        menu->close();
+    } else if (way == QLatin1String("drop")) {
+        // Dropped in beside the selection, at the start of the box.
+        QMimeData data;
+        data.setText(pasted);
+        const QPoint at(1, box->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(box->text(), QStringLiteral("34.599"));
+        return;
+    } else {
+        keyboard::type(QStringLiteral("{%1}").arg(way));
+    }
+    QCOMPARE(box->text(), QStringLiteral("34.5"));
 }
 
 QTEST_MAIN(TypingTest)

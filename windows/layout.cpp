@@ -4,6 +4,7 @@
 
 #include "windows/controls.h"
 #include "windows/faces.h"
+#include "windows/paste_filter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -102,6 +103,7 @@ QWidget* create(const ControlSpec& row, QWidget* parent)
         // Text from the top, as a classic text box draws it, so a label beside it can share its
         // baseline.
         edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        new PasteFilter(edit);
         return edit;
     }
     case Kind::Option:

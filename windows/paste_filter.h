@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+
+namespace talumo::windows {
+
+// What a paste puts into an entry box is what could have been typed there. Text copied from
+// elsewhere can look like a number and still read as 0: invisible format characters (zero-width
+// space, direction marks and overrides, byte-order mark), control characters, characters that
+// stand for undecodable bytes, or digits of another script.
+//
+// The typed form of a pasted text: only its first line that holds more than blanks (a paste of
+// several lines is several values, and joined they would make another number); every space
+// character, the no-break space included, a plain space, leading ones too, as the reading rule
+// takes typed spaces; the full-width forms of the ASCII characters as those characters, and
+// every decimal digit of any script as its ASCII digit; format and control characters, and the
+// replacement character of undecodable bytes, removed.
+QString typedForm(const QString& pasted);
+
+// The first characters of `text` that fit in `room` UTF-16 units, never half of a character.
+QString wholeCharacters(const QString& text, qsizetype room);
+
+// Installed on an entry box, every way of pasting (the paste keys, the context menu, the middle
+// button's selection, text dropped from elsewhere) inserts the typed form of the text, cut to the
+// room the box's maximum length leaves, in whole characters.
+class PasteFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit PasteFilter(QLineEdit* edit);
+
+    // Pastes `text` as the entry box's paste commands do.
+    static void paste(QLineEdit* edit, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+};
+
+} // namespace talumo::windows
