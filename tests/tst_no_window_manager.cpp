@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QKeySequence>
+#include <QPointer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -204,10 +205,10 @@ void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther()
         f.registry->resultados().mnuAjuda->trigger();
     x->type(open);
     QTRY_VERIFY(QApplication::activeWindow() != back);
-    QWidget* opened = QApplication::activeWindow();
+    const QPointer<QWidget> opened = QApplication::activeWindow();
     QTRY_VERIFY(hasXFocus(opened));
     x->type(close);
-    QTRY_VERIFY(!opened->isVisible());
+    QTRY_VERIFY(!opened || !opened->isVisible()); // closed windows are deleted
 
     QTRY_VERIFY(hasXFocus(back));
     if (back == &main) {
