@@ -35,8 +35,8 @@ public:
         root_ = xcb_setup_roots_iterator(setup).data->root;
         min_ = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* map =
-            xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, min_, static_cast<uint8_t>(count)), nullptr);
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, min_, static_cast<uint8_t>(count)), nullptr);
         if (!map)
             return;
         perCode_ = map->keysyms_per_keycode;
@@ -54,7 +54,8 @@ public:
 
     xcb_window_t focus()
     {
-        xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        xcb_get_input_focus_reply_t* r =
+            xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
         const xcb_window_t w = r ? r->focus : XCB_NONE;
         std::free(r);
         return w;
@@ -62,8 +63,8 @@ public:
 
     void movePointer(QPoint to)
     {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(to.x()),
-                            static_cast<int16_t>(to.y()), 0);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                            static_cast<int16_t>(to.x()), static_cast<int16_t>(to.y()), 0);
         focus(); // a round trip: the server has done it
     }
 
@@ -81,11 +82,13 @@ public:
             QKeyCombination k;
             if (script.at(i) == QLatin1Char('{')) {
                 const qsizetype end = script.indexOf(QLatin1Char('}'), i);
-                k = QKeySequence::fromString(script.mid(i + 1, end - i - 1), QKeySequence::PortableText)[0];
+                k = QKeySequence::fromString(script.mid(i + 1, end - i - 1),
+                                             QKeySequence::PortableText)[0];
                 i = end;
             } else {
-                k = script.at(i) == QLatin1Char('\r') ? QKeyCombination(Qt::Key_Return)
-                                                      : QKeyCombination(static_cast<Qt::Key>(script.at(i).toUpper().unicode()));
+                k = script.at(i) == QLatin1Char('\r')
+                        ? QKeyCombination(Qt::Key_Return)
+                        : QKeyCombination(static_cast<Qt::Key>(script.at(i).toUpper().unicode()));
             }
             const bool alt = k.keyboardModifiers() & Qt::AltModifier;
             if (alt)
@@ -116,7 +119,8 @@ private:
         for (std::size_t i = 0; i < keysyms_.size(); ++i) {
             if (keysyms_[i] == sym) {
                 const auto code = static_cast<uint8_t>(min_ + i / perCode_);
-                xcb_test_fake_input(c_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                xcb_test_fake_input(c_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code,
+                                    XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
                 return;
             }
         }
@@ -178,10 +182,13 @@ void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther_data()
 
     const QString tenDown = QStringLiteral("{Down}").repeated(10);
     QTest::newRow("help left through its last topic") << false << "{Alt+U}a" << tenDown;
-    QTest::newRow("help closed by its Sair") << false << "{Alt+U}a" << "{Alt+A}r";
-    QTest::newRow("About box closed by OK") << false << "{Alt+U}s" << "{Alt+O}";
+    QTest::newRow("help closed by its Sair") << false << "{Alt+U}a"
+                                             << "{Alt+A}r";
+    QTest::newRow("About box closed by OK") << false << "{Alt+U}s"
+                                            << "{Alt+O}";
     // In the results Alt+U is also "Contin&uação...": their help item is chosen by code.
-    QTest::newRow("help opened from the results gives them the keyboard back") << true << "" << tenDown;
+    QTest::newRow("help opened from the results gives them the keyboard back")
+        << true << "" << tenDown;
 }
 
 void NoWindowManagerTest::closedWindowLeavesTheKeyboardToTheOther()
@@ -225,8 +232,10 @@ void NoWindowManagerTest::burstOfKeys_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("Calcular, then a key") << false << "34\r41\r93\r122{Alt+C}5" << QStringList{"34", "41", "93", "122"};
-    QTest::newRow("Calcular Novamente, then the next skull") << true << "{Alt+C}36.5\r41" << QStringList{"36.5", "41", "", ""};
+    QTest::newRow("Calcular, then a key")
+        << false << "34\r41\r93\r122{Alt+C}5" << QStringList{"34", "41", "93", "122"};
+    QTest::newRow("Calcular Novamente, then the next skull")
+        << true << "{Alt+C}36.5\r41" << QStringList{"36.5", "41", "", ""};
     QTest::newRow("Limpar, then a key") << false << "34{Alt+L}12" << QStringList{"12", "", "", ""};
 }
 
@@ -263,7 +272,8 @@ void NoWindowManagerTest::middleButtonPastesTheTypedForm()
     f.enterProgram();
     QLineEdit* box = f.registry->talumo().txtPFSB[2];
     QTRY_VERIFY(hasXFocus(box->window()));
-    QGuiApplication::clipboard()->setText(QStringLiteral("\u200B\uFF13\uFF14.5\n"), QClipboard::Selection);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\u200B\uFF13\uFF14.5\n"),
+                                          QClipboard::Selection);
     x->movePointer(box->mapToGlobal(box->rect().center()));
     x->click(2);
     QTRY_COMPARE(box->text(), QStringLiteral("34.5"));

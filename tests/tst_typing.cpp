@@ -36,10 +36,11 @@ private:
 
 void TypingTest::keysAfterACommand_data()
 {
-    QTest::addColumn<bool>("onPage2"); // start from the results' second page instead of empty entries
+    QTest::addColumn<bool>(
+        "onPage2"); // start from the results' second page instead of empty entries
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QStringList>("entries");  // the main window's four entries afterwards
-    QTest::addColumn<QString>("measuredBL");   // the B-L the results show, when they are shown
+    QTest::addColumn<QStringList>("entries"); // the main window's four entries afterwards
+    QTest::addColumn<QString>("measuredBL");  // the B-L the results show, when they are shown
 
     QTest::newRow("Calcular runs on what was typed before it")
         << false << "34\r41\r93\r122{Alt+C}5" << QStringList{"34", "41", "93", "122"} << "122";
@@ -47,7 +48,8 @@ void TypingTest::keysAfterACommand_data()
         << false << "34\r41\r93\r122{Alt+A}c5" << QStringList{"34", "41", "93", "122"} << "122";
     QTest::newRow("Calcular Novamente puts the next skull in the first entry")
         << true << "{Alt+C}36.5\r41" << QStringList{"36.5", "41", "", ""} << "";
-    QTest::newRow("Limpar keeps what is typed after it") << false << "34{Alt+L}12" << QStringList{"12", "", "", ""} << "";
+    QTest::newRow("Limpar keeps what is typed after it")
+        << false << "34{Alt+L}12" << QStringList{"12", "", "", ""} << "";
     QTest::newRow("help opened and left through its topics, then typing")
         << false << "{Alt+U}a{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}34"
         << QStringList{"34", "", "", ""} << "";
@@ -98,22 +100,41 @@ void TypingTest::pasteIsTypedForm_data()
     QTest::newRow("control character") << "" << QStringLiteral("\u000734") << "34";
     QTest::newRow("DEL") << "" << QStringLiteral("3\u007F4") << "34";
     QTest::newRow("tab") << "" << QStringLiteral("\t34") << "34";
-    QTest::newRow("invalid UTF-8") << "" << QString::fromUtf8("\xff\xfe" "34\xc3") << "34";
+    QTest::newRow("invalid UTF-8") << ""
+                                   << QString::fromUtf8("\xff\xfe"
+                                                        "34\xc3")
+                                   << "34";
     QTest::newRow("full-width digits") << "" << QStringLiteral("\uFF13\uFF14") << "34";
-    QTest::newRow("full-width point and sign") << "" << QStringLiteral("\uFF0D\uFF13\uFF14\uFF0E\uFF15") << "-34.5";
+    QTest::newRow("full-width point and sign")
+        << "" << QStringLiteral("\uFF0D\uFF13\uFF14\uFF0E\uFF15") << "-34.5";
     QTest::newRow("Arabic-Indic digits") << "" << QStringLiteral("\u0663\u0664") << "34";
     QTest::newRow("Devanagari digits") << "" << QStringLiteral("\u0969\u096A") << "34";
-    QTest::newRow("digits beyond the first plane") << "" << QStringLiteral("\U0001D7D1\U0001D7D2") << "34";
-    QTest::newRow("a superscript is no digit") << "" << QStringLiteral("34\u00B2") << QStringLiteral("34\u00B2");
-    QTest::newRow("trailing line break") << "" << "34\n" << "34";
-    QTest::newRow("several lines: the first value") << "" << "34\n41\n" << "34";
-    QTest::newRow("blank lines before the value") << "" << "\r\n  \r\n34\r\n" << "34";
+    QTest::newRow("digits beyond the first plane")
+        << "" << QStringLiteral("\U0001D7D1\U0001D7D2") << "34";
+    QTest::newRow("a superscript is no digit")
+        << "" << QStringLiteral("34\u00B2") << QStringLiteral("34\u00B2");
+    QTest::newRow("trailing line break") << ""
+                                         << "34\n"
+                                         << "34";
+    QTest::newRow("several lines: the first value") << ""
+                                                    << "34\n41\n"
+                                                    << "34";
+    QTest::newRow("blank lines before the value") << ""
+                                                  << "\r\n  \r\n34\r\n"
+                                                  << "34";
     QTest::newRow("line separator") << "" << QStringLiteral("34\u202841") << "34";
-    QTest::newRow("only blanks") << "" << "  \n" << "  ";
-    QTest::newRow("seven characters: six kept") << "" << "125.678" << "125.67";
-    QTest::newRow("no half of a character at the limit") << "" << QStringLiteral("12345\U0001F9B4") << "12345";
-    QTest::newRow("no letter without its accent at the limit") << "" << QStringLiteral("12345e\u0301") << "12345";
-    QTest::newRow("the room that is left") << "1234" << QStringLiteral("\uFF15\uFF16\uFF17") << "123456";
+    QTest::newRow("only blanks") << ""
+                                 << "  \n"
+                                 << "  ";
+    QTest::newRow("seven characters: six kept") << ""
+                                                << "125.678"
+                                                << "125.67";
+    QTest::newRow("no half of a character at the limit")
+        << "" << QStringLiteral("12345\U0001F9B4") << "12345";
+    QTest::newRow("no letter without its accent at the limit")
+        << "" << QStringLiteral("12345e\u0301") << "12345";
+    QTest::newRow("the room that is left")
+        << "1234" << QStringLiteral("\uFF15\uFF16\uFF17") << "123456";
     QTest::newRow("no room for a pair") << "12345" << QStringLiteral("\U0001F9B4") << "12345";
 }
 
@@ -160,7 +181,8 @@ void TypingTest::everyWayOfPasting()
         QVERIFY(menu);
         QAction* pasteItem = nullptr;
         for (QAction* a : menu->actions()) {
-            if (a->text().contains(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            if (a->text().contains(
+                    QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
                 pasteItem = a;
         }
         QVERIFY(pasteItem);

@@ -114,11 +114,14 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         // The box's own menu, its paste item (the one that names the paste key) going through
         // here instead.
         QMenu* menu = edit_->createStandardContextMenu();
-        const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        const QString pasteKey =
+            QLatin1Char('\t') +
+            QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* a : menu->actions()) {
             if (a->text().endsWith(pasteKey)) {
                 disconnect(a, &QAction::triggered, edit_, nullptr);
-                connect(a, &QAction::triggered, edit_, [edit = edit_, clipboard] { paste(edit, clipboard->text()); });
+                connect(a, &QAction::triggered, edit_,
+                        [edit = edit_, clipboard] { paste(edit, clipboard->text()); });
             }
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -127,7 +130,8 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease:
         // The middle button pastes the selection where the press put the cursor.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+            clipboard->supportsSelection()) {
             edit_->deselect();
             paste(edit_, clipboard->text(QClipboard::Selection));
             return true;
@@ -141,12 +145,14 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         if (drop->source() == edit_ || !drop->mimeData()->hasText())
             break;
         const QString text = drop->mimeData()->text();
-        const QString typed = wholeCharacters(typedForm(text), edit_->maxLength() - edit_->text().size());
+        const QString typed =
+            wholeCharacters(typedForm(text), edit_->maxLength() - edit_->text().size());
         if (typed == text)
             break;
         QMimeData data;
         data.setText(typed);
-        QDropEvent copy(drop->position(), drop->possibleActions(), &data, drop->buttons(), drop->modifiers());
+        QDropEvent copy(drop->position(), drop->possibleActions(), &data, drop->buttons(),
+                        drop->modifiers());
         QCoreApplication::sendEvent(edit_, &copy);
         drop->setDropAction(copy.dropAction());
         drop->setAccepted(copy.isAccepted());

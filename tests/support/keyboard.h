@@ -16,8 +16,8 @@
 
 namespace keyboard {
 
-inline void send(const QPointer<QWindow>& to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-                 const QString& text = {})
+inline void send(const QPointer<QWindow>& to, QEvent::Type type, int key,
+                 Qt::KeyboardModifiers modifiers, const QString& text = {})
 {
     // With no window to go to (none had the keyboard, or it is gone), the key is lost.
     if (to)
@@ -25,7 +25,8 @@ inline void send(const QPointer<QWindow>& to, QEvent::Type type, int key, Qt::Ke
 }
 
 // One key with its modifiers held around it, as a hand presses it.
-inline void press(const QPointer<QWindow>& to, QKeyCombination combination, const QString& text = {})
+inline void press(const QPointer<QWindow>& to, QKeyCombination combination,
+                  const QString& text = {})
 {
     const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
     const Qt::Key key = combination.key();
@@ -35,8 +36,9 @@ inline void press(const QPointer<QWindow>& to, QKeyCombination combination, cons
             shown = QString(QChar::fromLatin1(c));
     }
     Qt::KeyboardModifiers held;
-    for (const auto& [mod, modKey] : {std::pair{Qt::ShiftModifier, Qt::Key_Shift}, std::pair{Qt::ControlModifier, Qt::Key_Control},
-                                     std::pair{Qt::AltModifier, Qt::Key_Alt}}) {
+    for (const auto& [mod, modKey] : {std::pair{Qt::ShiftModifier, Qt::Key_Shift},
+                                      std::pair{Qt::ControlModifier, Qt::Key_Control},
+                                      std::pair{Qt::AltModifier, Qt::Key_Alt}}) {
         if (mods & mod) {
             send(to, QEvent::KeyPress, modKey, held);
             held |= mod;
@@ -44,8 +46,9 @@ inline void press(const QPointer<QWindow>& to, QKeyCombination combination, cons
     }
     send(to, QEvent::KeyPress, key, mods, shown);
     send(to, QEvent::KeyRelease, key, mods, shown);
-    for (const auto& [mod, modKey] : {std::pair{Qt::AltModifier, Qt::Key_Alt}, std::pair{Qt::ControlModifier, Qt::Key_Control},
-                                     std::pair{Qt::ShiftModifier, Qt::Key_Shift}}) {
+    for (const auto& [mod, modKey] :
+         {std::pair{Qt::AltModifier, Qt::Key_Alt}, std::pair{Qt::ControlModifier, Qt::Key_Control},
+          std::pair{Qt::ShiftModifier, Qt::Key_Shift}}) {
         if (mods & mod) {
             send(to, QEvent::KeyRelease, modKey, held);
             held &= ~mod;
@@ -62,7 +65,8 @@ inline void type(const QString& script)
         const QChar c = script.at(i);
         if (c == QLatin1Char('{')) {
             const qsizetype end = script.indexOf(QLatin1Char('}'), i);
-            const QKeySequence seq = QKeySequence::fromString(script.mid(i + 1, end - i - 1), QKeySequence::PortableText);
+            const QKeySequence seq = QKeySequence::fromString(script.mid(i + 1, end - i - 1),
+                                                              QKeySequence::PortableText);
             QTEST_ASSERT(end > i && seq.count() == 1);
             press(to, seq[0]);
             i = end;
