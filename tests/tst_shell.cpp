@@ -355,7 +355,7 @@ void ShellTest::explore()
                             }, 8, check});
         };
         // Typed right behind a command that puts the caret in the main window's first entry.
-        const QString next = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
+        const QString& next = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
         const auto typedNext = [&m, next] { m.blank[1] = next.trimmed().isEmpty(); };
         const auto firstEntryHoldsNext = [&r, next] {
             const QString text = r.talumo().txtPFSB[1]->text();
