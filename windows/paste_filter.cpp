@@ -83,19 +83,24 @@ QString wholeCharacters(const QString& text, qsizetype room)
     return text.left(graphemes.position());
 }
 
-PasteFilter::PasteFilter(QLineEdit* edit) : QObject(edit), edit_(edit)
-{
-    edit->installEventFilter(this);
-}
+namespace {
 
-void PasteFilter::paste(QLineEdit* edit, const QString& text)
+// Pastes `text` as the entry box's own paste commands do: in place of the selection.
+void paste(QLineEdit* edit, const QString& text)
 {
     if (edit->isReadOnly())
         return;
     const qsizetype room = edit->maxLength() - (edit->text().size() - edit->selectedText().size());
     const QString typed = wholeCharacters(typedForm(text), room);
     if (!typed.isEmpty() || edit->hasSelectedText())
-        edit->insert(typed); // in place of the selection
+        edit->insert(typed);
+}
+
+} // namespace
+
+PasteFilter::PasteFilter(QLineEdit* edit) : QObject(edit), edit_(edit)
+{
+    edit->installEventFilter(this);
 }
 
 bool PasteFilter::eventFilter(QObject* watched, QEvent* event)

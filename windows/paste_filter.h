@@ -33,9 +33,6 @@ class PasteFilter : public QObject {
 public:
     explicit PasteFilter(QLineEdit* edit);
 
-    // Pastes `text` as the entry box's paste commands do.
-    static void paste(QLineEdit* edit, const QString& text);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
