@@ -344,22 +344,30 @@ void ShellTest::explore()
         };
         // An access key or a menu's letters, maybe with more typing right behind, all delivered
         // before the program handles the first of them.
-        const auto keys = [&](WindowId id, const QString& script, const std::function<void()>& model,
+        const auto keys = [&](WindowId id, const QString& script,
+                              const std::function<void()>& model,
                               const std::function<QString()>& check = {}) {
             if (QApplication::activeWindow() != r.existing(id))
                 return;
-            const QString name = QStringLiteral("window %1: keys %2").arg(int(id)).arg(QString(script).replace(QLatin1Char('\r'), QStringLiteral("{Enter}")));
-            actions.append({name, [script, model] {
+            const QString name =
+                QStringLiteral("window %1: keys %2")
+                    .arg(int(id))
+                    .arg(QString(script).replace(QLatin1Char('\r'), QStringLiteral("{Enter}")));
+            actions.append({name,
+                            [script, model] {
                                 keyboard::type(script);
                                 model();
-                            }, 8, check});
+                            },
+                            8, check});
         };
         // Typed right behind a command that puts the caret in the main window's first entry.
         const QString& next = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
         const auto typedNext = [&m, next] { m.blank[1] = next.trimmed().isEmpty(); };
         const auto firstEntryHoldsNext = [&r, next] {
             const QString text = r.talumo().txtPFSB[1]->text();
-            return text == next.left(6) ? QString() : QStringLiteral("first entry holds '%1' after typing '%2'").arg(text, next);
+            return text == next.left(6)
+                       ? QString()
+                       : QStringLiteral("first entry holds '%1' after typing '%2'").arg(text, next);
         };
         const auto closeCommand = [&](WindowId id, const QString& name) {
             actions.append({name,
@@ -379,7 +387,8 @@ void ShellTest::explore()
                     m.show(WindowId::Talumo);
             };
             button(WindowId::Entrada, e.cmdEntra, QStringLiteral("entrada: button"), entra);
-            keys(WindowId::Entrada, entering ? QStringLiteral("{Alt+C}") : QStringLiteral("{Alt+O}"), entra);
+            keys(WindowId::Entrada,
+                 entering ? QStringLiteral("{Alt+C}") : QStringLiteral("{Alt+O}"), entra);
             closeCommand(WindowId::Entrada, QStringLiteral("entrada: close"));
         }
         if (r.isShown(WindowId::Talumo)) {
@@ -428,26 +437,33 @@ void ShellTest::explore()
             item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
             keys(WindowId::Talumo, QStringLiteral("{Alt+C}"), calc);
             keys(WindowId::Talumo, QStringLiteral("{Alt+A}c"), calc);
-            keys(WindowId::Talumo, QStringLiteral("{Alt+L}") + next, [clear, typedNext] {
-                clear();
-                typedNext();
-            }, firstEntryHoldsNext);
+            keys(
+                WindowId::Talumo, QStringLiteral("{Alt+L}") + next,
+                [clear, typedNext] {
+                    clear();
+                    typedNext();
+                },
+                firstEntryHoldsNext);
             keys(WindowId::Talumo, QStringLiteral("{Alt+A}l"), clear);
             keys(WindowId::Talumo, QStringLiteral("{Alt+U}a"), [&m] { m.help(); });
             keys(WindowId::Talumo, QStringLiteral("{Alt+U}s"), [&m] { m.about(); });
             // A whole skull from the keyboard, and a key typed before the results come up.
-            keys(WindowId::Talumo, QStringLiteral("{Alt+L}31\r32\r33\r34{Alt+C}5"), [&m, calc] {
-                m.blank = {true, false, false, false, false};
-                calc();
-            }, [&t, &r] {
-                QStringList typed;
-                for (int k = 1; k <= 4; ++k)
-                    typed << t.txtPFSB[static_cast<std::size_t>(k)]->text();
-                const QString bl = r.resultados().lblMostMed[4]->caption();
-                return typed == QStringList{"31", "32", "33", "34"} && bl == QLatin1String("34")
-                           ? QString()
-                           : QStringLiteral("typed %1, B-L shown %2").arg(typed.join(QLatin1Char(' ')), bl);
-            });
+            keys(
+                WindowId::Talumo, QStringLiteral("{Alt+L}31\r32\r33\r34{Alt+C}5"),
+                [&m, calc] {
+                    m.blank = {true, false, false, false, false};
+                    calc();
+                },
+                [&t, &r] {
+                    QStringList typed;
+                    for (int k = 1; k <= 4; ++k)
+                        typed << t.txtPFSB[static_cast<std::size_t>(k)]->text();
+                    const QString bl = r.resultados().lblMostMed[4]->caption();
+                    return typed == QStringList{"31", "32", "33", "34"} && bl == QLatin1String("34")
+                               ? QString()
+                               : QStringLiteral("typed %1, B-L shown %2")
+                                     .arg(typed.join(QLatin1Char(' ')), bl);
+                });
             if (QApplication::activeWindow() == &t) {
                 actions.append({QStringLiteral("main: keys {Alt+R}, answer no"), [&] {
                                     f.ops.answers = {false};
@@ -500,15 +516,21 @@ void ShellTest::explore()
             item(res.mnuSobre, QStringLiteral("results: Sobre"), [&m] { m.about(); });
             // "Contin&uação..." shares Alt+U with the menu "Aj&uda": only its menu item here.
             if (res.cmdCalcNov->isEnabled())
-                keys(WindowId::Resultados, QStringLiteral("{Alt+C}") + next, [again, typedNext] {
-                    again();
-                    typedNext();
-                }, firstEntryHoldsNext);
+                keys(
+                    WindowId::Resultados, QStringLiteral("{Alt+C}") + next,
+                    [again, typedNext] {
+                        again();
+                        typedNext();
+                    },
+                    firstEntryHoldsNext);
             if (res.cmdSair->isEnabled())
-                keys(WindowId::Resultados, QStringLiteral("{Alt+R}") + next, [exit, typedNext] {
-                    exit();
-                    typedNext();
-                }, firstEntryHoldsNext);
+                keys(
+                    WindowId::Resultados, QStringLiteral("{Alt+R}") + next,
+                    [exit, typedNext] {
+                        exit();
+                        typedNext();
+                    },
+                    firstEntryHoldsNext);
             if (res.mnuContinuacao->isEnabled())
                 keys(WindowId::Resultados, QStringLiteral("{Alt+A}u"), cont);
             if (res.mnuCalcNov->isEnabled())
