@@ -5,18 +5,14 @@
 #include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/exit_status.h"
-#include "cli/fields.h"
 #include "cli/output_file.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
 #include "cli/single.h"
-#include "cli/text_util.h"
 #include "cli/usage.h"
 #include "cli/validation_report.h"
 #include "estimation/estimate.h"
-#include "estimation/format.h"
 #include "estimation/measurement.h"
-#include "estimation/reading.h"
 #include "talumo/version.h"
 
 #include <QCoreApplication>
@@ -152,50 +148,84 @@ bool samePath(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// The observations the report prints: the option's text, or the file's, read as UTF-8.
+Observations readObservations(const Request& request)
+{
+    if (request.observationsFile.isEmpty())
+        return observationsFromText(request.observations);
+    const QString& path = request.observationsFile;
+    if (QFileInfo(path).isDir())
+        return {{}, QStringLiteral("%1: %2").arg(path, openError(EISDIR))};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+    if (!file)
+        return {{}, QStringLiteral("%1: %2").arg(path, openError(errno))};
+    // Four bytes a character at most, and a byte order mark: a longer file is too long.
+    QByteArray bytes(4 * kObservationsLimit + 4, Qt::Uninitialized);
+    const std::size_t n =
+        std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file.get());
+    if (std::ferror(file.get()))
+        return {{},
+                QStringLiteral("%1: erro de leitura: %2")
+                    .arg(path, QString::fromStdString(errorText(errno)))};
+    if (n == static_cast<std::size_t>(bytes.size()))
+        return {{},
+                QStringLiteral("%1: as observações passam de %2 caracteres")
+                    .arg(path)
+                    .arg(kObservationsLimit)};
+    bytes.truncate(static_cast<qsizetype>(n));
+    Observations o = observationsFromUtf8(bytes);
+    if (!o.problem.isEmpty())
+        o.problem = QStringLiteral("%1: %2").arg(path, o.problem);
+    return o;
+}
+
 ExitStatus oneSkull(const Request& request, StandardOutput& out)
 {
     const char mark = systemDecimalMark();
-    MeasurementSet m;
+    const SkullReading reading = readSkull(request.values, mark);
+    if (!reading.error.empty()) {
+        say(reading.error);
+        return ExitStatus::Failed;
+    }
     for (int k = 1; k <= kMeasurementCount; ++k) {
-        const std::string text = request.values.at(k - 1).toStdString();
-        if (isBlank(text)) {
-            say("As medidas devem ser digitadas! " + std::string(label(k)) + " está em branco");
-            return ExitStatus::Failed;
-        }
-        const Reading reading = readLeadingNumber(text);
-        if (!isComputable(reading.value)) {
-            say(std::string(label(k)) + ": número grande demais para o cálculo");
-            return ExitStatus::Failed;
-        }
-        if (reading.consumed == 0) {
-            say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) +
-                " não começa por um número e foi lido como 0, como nas janelas");
-        } else if (!trimBlanks(std::string_view(text).substr(reading.consumed)).empty()) {
-            say("aviso: " + std::string(label(k)) + ": " + quotedForMessage(text) +
-                " foi lido como " + std::string(formatGeneral(reading.value, mark).view()) +
-                " (só o ponto separa os decimais)");
-        }
-        m[k] = reading.value;
-        const std::string warning = plausibilityWarning(k, reading.value, mark);
-        if (!warning.empty())
+        for (const std::string& warning : reading.warnings[static_cast<std::size_t>(k)])
             say("aviso: " + std::string(label(k)) + ": " + warning);
     }
+    const bool wantsReport = !request.report.isEmpty();
+    Observations observations;
+    if (wantsReport) {
+        observations = readObservations(request);
+        if (!observations.problem.isEmpty()) {
+            say(request.observationsFile.isEmpty()
+                    ? QStringLiteral("--observacoes: ") + observations.problem
+                    : observations.problem);
+            return ExitStatus::Failed;
+        }
+    }
 
-    const EstimationResult r = estimate(m, mark);
+    const EstimationResult r = estimate(reading.values, mark);
     if (request.json)
         out.write(resultJson(r));
     else
         out.write(resultText(r, mark));
 
-    if (!request.report.isEmpty()) {
+    if (wantsReport) {
         ReportInfo info;
         info.caseId = request.caseId;
+        info.institution = request.institution;
         info.examiner = request.examiner;
+        info.registration = request.registration;
+        info.measuredBy = request.measuredBy;
+        info.instrument = request.instrument;
+        info.place = request.place;
+        info.examined = request.examined;
+        info.observations = observations.text;
         info.when = QDateTime::currentDateTime();
         info.decimalMark = mark;
         OutputFile pdf;
         if (!pdf.open(QFile::encodeName(request.report).toStdString()) ||
-            !pdf.write(reportPdf(info, r).toStdString()) || !pdf.commit()) {
+            !pdf.write(reportPdf(info, reading, r).toStdString()) || !pdf.commit()) {
             say(pdf.error());
             return ExitStatus::Failed;
         }
@@ -271,7 +301,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 
     if (request.validate) {
         if (request.json)
-            standardOutput.write(validationJson(result.validation));
+            standardOutput.write(validationJson(result.validation, systemDecimalMark()));
         else
             standardOutput.write(validationText(result.validation, systemDecimalMark()));
     }

@@ -23,6 +23,18 @@ struct Options {
     QCommandLineOption report{QStringLiteral("relatorio"), QString(), QStringLiteral("arquivo")};
     QCommandLineOption caseId{QStringLiteral("caso"), QString(), QStringLiteral("id")};
     QCommandLineOption examiner{QStringLiteral("examinador"), QString(), QStringLiteral("texto")};
+    QCommandLineOption institution{QStringLiteral("instituicao"), QString(),
+                                   QStringLiteral("texto")};
+    QCommandLineOption registration{QStringLiteral("registro"), QString(), QStringLiteral("texto")};
+    QCommandLineOption measuredBy{QStringLiteral("medido-por"), QString(), QStringLiteral("texto")};
+    QCommandLineOption instrument{QStringLiteral("instrumento"), QString(),
+                                  QStringLiteral("texto")};
+    QCommandLineOption place{QStringLiteral("local"), QString(), QStringLiteral("texto")};
+    QCommandLineOption examined{QStringLiteral("data-exame"), QString(), QStringLiteral("data")};
+    QCommandLineOption observations{QStringLiteral("observacoes"), QString(),
+                                    QStringLiteral("texto")};
+    QCommandLineOption observationsFile{QStringLiteral("observacoes-arquivo"), QString(),
+                                        QStringLiteral("arquivo")};
     QCommandLineOption constants{QStringLiteral("constantes")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
     QCommandLineOption version{
@@ -30,7 +42,16 @@ struct Options {
 
     QList<const QCommandLineOption*> valued() const
     {
-        return {&csv, &output, &outputDelimiter, &outputMark, &report, &caseId, &examiner};
+        return QList<const QCommandLineOption*>{&csv, &output, &outputDelimiter, &outputMark,
+                                                &report} +
+               reportDetails();
+    }
+
+    // What only the case report prints.
+    QList<const QCommandLineOption*> reportDetails() const
+    {
+        return {&caseId,     &examiner, &institution, &registration, &measuredBy,
+                &instrument, &place,    &examined,    &observations, &observationsFile};
     }
 };
 
@@ -73,6 +94,13 @@ std::optional<char> markNamed(const QString& name)
     return std::nullopt;
 }
 
+// A day as ISO 8601 (2026-03-14) or as written in Brazil (14/03/2026).
+QDate dateNamed(const QString& text)
+{
+    const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+}
+
 } // namespace
 
 Parsed parseArguments(const QStringList& arguments)
@@ -80,7 +108,9 @@ Parsed parseArguments(const QStringList& arguments)
     const Options o;
     QCommandLineParser parser;
     parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate,
-                       o.report, o.caseId, o.examiner, o.constants, o.help, o.version});
+                       o.report, o.constants, o.help, o.version});
+    for (const QCommandLineOption* option : o.reportDetails())
+        parser.addOption(*option);
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -120,6 +150,18 @@ Parsed parseArguments(const QStringList& arguments)
     r.report = parser.value(o.report);
     r.caseId = parser.value(o.caseId);
     r.examiner = parser.value(o.examiner);
+    r.institution = parser.value(o.institution);
+    r.registration = parser.value(o.registration);
+    r.measuredBy = parser.value(o.measuredBy);
+    r.instrument = parser.value(o.instrument);
+    r.place = parser.value(o.place);
+    r.observations = parser.value(o.observations);
+    r.observationsFile = parser.value(o.observationsFile);
+    const QCommandLineOption* reportDetail = nullptr;
+    for (const QCommandLineOption* option : o.reportDetails()) {
+        if (!reportDetail && parser.isSet(*option))
+            reportDetail = option;
+    }
     r.input = parser.value(o.csv);
     r.output = parser.value(o.output);
     r.validate = parser.isSet(o.validate);
@@ -136,12 +178,20 @@ Parsed parseArguments(const QStringList& arguments)
                                "foram dadas %1")
                     .arg(r.values.size()));
         }
-        const bool reportDetails = parser.isSet(o.caseId) || parser.isSet(o.examiner);
-        if (!parser.isSet(o.report) && reportDetails)
-            return refuse(QStringLiteral("--caso e --examinador só valem com --relatorio"));
+        if (!parser.isSet(o.report) && reportDetail)
+            return refuse(QStringLiteral("%1 só vale com --relatorio").arg(spelled(*reportDetail)));
         if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
             return refuse(
                 QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
+        if (parser.isSet(o.observations) && parser.isSet(o.observationsFile))
+            return refuse(QStringLiteral("dê as observações por --observacoes ou por "
+                                         "--observacoes-arquivo, não pelas duas"));
+        if (parser.isSet(o.examined)) {
+            r.examined = dateNamed(parser.value(o.examined));
+            if (!r.examined.isValid())
+                return refuse(QStringLiteral(
+                    "--data-exame: use AAAA-MM-DD ou DD/MM/AAAA, com uma data que existe"));
+        }
         r.mode = Request::Mode::OneSkull;
         return {r, {}};
     }
@@ -149,7 +199,7 @@ Parsed parseArguments(const QStringList& arguments)
     r.mode = Request::Mode::Collection;
     if (!r.values.isEmpty())
         return refuse(QStringLiteral("com --csv não se dão medidas na linha de comando"));
-    if (parser.isSet(o.report) || parser.isSet(o.caseId) || parser.isSet(o.examiner))
+    if (parser.isSet(o.report) || reportDetail)
         return refuse(QStringLiteral("o relatório em PDF é de um crânio só; não vale com --csv"));
     if (r.json && !r.validate)
         return refuse(QStringLiteral("com --csv, --json só vale junto com --validar"));

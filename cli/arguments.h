@@ -5,6 +5,7 @@
 // The command line of talumo-cli, read into what it asks for. Every rule about which options
 // go together lives here; what is refused comes back as one line saying why.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,11 @@ struct Request {
     QStringList values; // the four measurements of one skull
     QString report;     // the PDF of one skull, when asked for
     QString caseId, examiner;
-    QString input;  // the collection ("-" is standard input)
+    // The rest of the report's record; an empty one is a line to fill in by hand.
+    QString institution, registration, measuredBy, instrument, place;
+    QDate examined;
+    QString observations, observationsFile; // at most one of the two
+    QString input;                          // the collection ("-" is standard input)
     QString output; // the estimated collection; empty or "-" is standard output
     bool validate = false;
     char outputDelimiter = 0;   // 0: the input's

@@ -3,20 +3,25 @@
 #include "cli/report.h"
 
 #include "cli/reference_digest.h"
-#include "cli/single.h"
 #include "cli/validation.h"
 #include "cli/validation_report.h"
 #include "estimation/constants.h"
 #include "estimation/format.h"
 #include "talumo/version.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QStringDecoder>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QThread>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,10 +29,34 @@ namespace talumo::batch {
 
 namespace {
 
-// Text from the program itself (names, sentences, numbers), made safe for HTML all the same.
+const QString kProgram = QStringLiteral("talumo-cli ") + QString::fromUtf8(kVersion);
+
+// The report's one minus sign, in numbers, formulas and time zones alike.
+const QChar kMinus(0x2212);
+
+// A line to fill in by hand, where the command line gave nothing.
+const QString kBlank(40, QLatin1Char('_'));
+
+// Hyphen-minus signs of numbers made the minus sign, outside double quotes (a quoted text is as
+// the user typed it). A hyphen between letters, as in "PalMD-PalME", stays.
+QString withMinusSign(QString text)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('-') && i + 1 < text.size() &&
+                 text.at(i + 1).isDigit() && (i == 0 || !text.at(i - 1).isLetterOrNumber()))
+            text[i] = kMinus;
+    }
+    return text;
+}
+
+// Text from the program itself (names, sentences, numbers, warnings), made safe for HTML.
 QString html(std::string_view text)
 {
-    return QString::fromUtf8(text).toHtmlEscaped();
+    return withMinusSign(QString::fromUtf8(text)).toHtmlEscaped();
 }
 
 // Text the user typed: escaped, line breaks kept.
@@ -38,9 +67,37 @@ QString userHtml(const QString& text)
     return escaped;
 }
 
+// What the user gave, or a line to fill in by hand.
+QString givenOrBlank(const QString& text)
+{
+    return text.trimmed().isEmpty() ? kBlank : userHtml(text);
+}
+
 QString label(int k)
 {
     return html(kMeasurementNames[static_cast<std::size_t>(k)].label);
+}
+
+// "14 de março de 2026": words, so that the date reads the same whatever the locale.
+QString dayInWords(const QDate& day)
+{
+    static const char* const months[] = {"janeiro",  "fevereiro", "março",    "abril",
+                                         "maio",     "junho",     "julho",    "agosto",
+                                         "setembro", "outubro",   "novembro", "dezembro"};
+    return QStringLiteral("%1 de %2 de %3")
+        .arg(day.day())
+        .arg(QString::fromUtf8(months[day.month() - 1]))
+        .arg(day.year());
+}
+
+QString momentInWords(const QDateTime& when)
+{
+    const int offset = when.offsetFromUtc();
+    return QStringLiteral("%1, %2 (UTC%3%4:%5)")
+        .arg(dayInWords(when.date()), when.time().toString(QStringLiteral("HH:mm:ss")))
+        .arg(offset < 0 ? kMinus : QLatin1Char('+'))
+        .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+        .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
 }
 
 QString verdictName(Verdict v)
@@ -89,7 +146,7 @@ public:
             const double v = c[static_cast<std::size_t>(k)].value;
             if (v == 0.0)
                 continue;
-            out += v < 0 ? QStringLiteral(" &minus; ") : QStringLiteral(" + ");
+            out += v < 0 ? QStringLiteral(" %1 ").arg(kMinus) : QStringLiteral(" + ");
             out += number(std::fabs(v)) + QStringLiteral(" &times; ") + label(k);
         }
         return out;
@@ -99,13 +156,29 @@ private:
     char mark_;
 };
 
-QString row(std::initializer_list<QString> cells, bool header = false)
+QString row(std::initializer_list<QString> cells)
 {
-    const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
     QString out = QStringLiteral("<tr>");
     for (const QString& cell : cells)
-        out += QStringLiteral("<%1>%2</%1>").arg(tag, cell);
+        out += QStringLiteral("<td>%1</td>").arg(cell);
     return out + QStringLiteral("</tr>");
+}
+
+// A table's head, which the layout keeps with the table's first row and repeats on every page the
+// table reaches; with a caption above the column names, so that no title is left alone at the
+// foot of a page.
+QString head(std::initializer_list<QString> names, const QString& caption = {})
+{
+    QString out = QStringLiteral("<thead>");
+    if (!caption.isEmpty()) {
+        out += QStringLiteral("<tr><td colspan=\"%1\" class=\"caption\"><b>%2</b></td></tr>")
+                   .arg(static_cast<int>(names.size()))
+                   .arg(caption);
+    }
+    out += QStringLiteral("<tr>");
+    for (const QString& name : names)
+        out += QStringLiteral("<th>%1</th>").arg(name);
+    return out + QStringLiteral("</tr></thead>");
 }
 
 QString sentence(const EstimationResult& r, int line)
@@ -113,65 +186,117 @@ QString sentence(const EstimationResult& r, int line)
     return html(r.lines[static_cast<std::size_t>(line)].view());
 }
 
-} // namespace
-
-QString reportHtml(const ReportInfo& info, const EstimationResult& r)
+const std::vector<std::string>& warningsOf(const SkullReading& reading, int k)
 {
-    const Html h(info.decimalMark);
-    const QString table =
-        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
-    QString out;
-    out += QStringLiteral("<h2>TALUMO &mdash; Relatório de estimativa do sexo</h2>");
+    return reading.warnings[static_cast<std::size_t>(k)];
+}
 
-    const int offset = info.when.offsetFromUtc();
-    const QString zone = QStringLiteral("UTC%1%2:%3")
-                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
-                             .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
-    out += table;
+QString tableStart()
+{
+    return QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
+}
+
+// The heading, the statement about warned values and who examined, where and with what.
+QString identification(const ReportInfo& info, const SkullReading& reading)
+{
+    QString out;
+    if (info.institution.trimmed().isEmpty())
+        out += QStringLiteral("<p>Instituição ou laboratório: %1</p>").arg(kBlank);
+    else
+        out += QStringLiteral("<p class=\"institution\">%1</p>").arg(userHtml(info.institution));
+    out += QStringLiteral("<h2>Relatório de estimativa do sexo pelo crânio (TALUMO)</h2>");
+
+    int warned = 0;
+    for (int k = 1; k <= kMeasurementCount; ++k)
+        warned += warningsOf(reading, k).empty() ? 0 : 1;
+    if (warned > 0) {
+        out +=
+            QStringLiteral(
+                "<table border=\"2\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\"><tr><td "
+                "class=\"warning\"><b>ATENÇÃO: %1 aviso</b> (valor fora da "
+                "faixa plausível ou texto lido só em parte; veja os avisos junto de cada valor). "
+                "Os resultados foram calculados com os valores tal como lidos: confira as medidas "
+                "antes de assinar.</td></tr></table>")
+                .arg(warned == kMeasurementCount ? QStringLiteral("as quatro medidas têm")
+                     : warned == 1               ? QStringLiteral("uma das quatro medidas tem")
+                     : warned == 2               ? QStringLiteral("duas das quatro medidas têm")
+                                                 : QStringLiteral("três das quatro medidas têm"));
+    }
+
+    out += tableStart();
     out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
-    out += row({QStringLiteral("<b>Examinador</b>"), info.examiner.isEmpty()
-                                                         ? QStringLiteral("(não informado)")
-                                                         : userHtml(info.examiner)});
-    out += row({QStringLiteral("<b>Data e hora</b>"),
-                info.when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" (") +
-                    zone + QLatin1Char(')')});
-    out += row({QStringLiteral("<b>Programa</b>"),
-                QStringLiteral("talumo-cli ") + QString::fromUtf8(kVersion)});
+    out += row({QStringLiteral("<b>Examinador(a)</b>"), givenOrBlank(info.examiner)});
+    out += row({QStringLiteral("<b>Medido por</b>"), givenOrBlank(info.measuredBy)});
+    out += row({QStringLiteral("<b>Instrumento de medida</b>"), givenOrBlank(info.instrument)});
+    out += row({QStringLiteral("<b>Local do exame</b>"), givenOrBlank(info.place)});
+    out += row({QStringLiteral("<b>Data do exame</b>"),
+                info.examined.isValid() ? dayInWords(info.examined) : kBlank});
+    out += row({QStringLiteral("<b>Relatório gerado em</b>"), momentInWords(info.when)});
+    out += row({QStringLiteral("<b>Programa</b>"), kProgram});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
                 QStringLiteral("<tt style=\"font-size: 7.5pt\">") +
                     QString::fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
     out += QStringLiteral("</table>");
 
-    out += QStringLiteral("<h3>Medidas</h3>") + table;
-    out += row(
-        {QStringLiteral("Medida"), QStringLiteral("O que é medido"), QStringLiteral("Valor (mm)")},
-        true);
+    out += QStringLiteral("<h3>Descrição do crânio e observações</h3>");
+    if (info.observations.trimmed().isEmpty()) {
+        const QString line =
+            QStringLiteral("<p>%1</p>").arg(QString(2 * kBlank.size() + 5, QLatin1Char('_')));
+        out += line + line + line;
+    } else {
+        out += QStringLiteral("<p>%1</p>").arg(userHtml(info.observations));
+    }
+    return out;
+}
+
+QString measurements(const Html& h, const SkullReading& reading, const EstimationResult& r)
+{
+    QString out = QStringLiteral("<h3>Medidas</h3>") + tableStart();
+    out += head(
+        {QStringLiteral("Medida"), QStringLiteral("O que é medido"), QStringLiteral("Valor (mm)")});
     for (int k = 1; k <= kMeasurementCount; ++k) {
         out += row({label(k), html(kMeasurementNames[static_cast<std::size_t>(k)].meaning),
                     h.number(r.measurements[k])});
+        for (const std::string& warning : warningsOf(reading, k)) {
+            out +=
+                QStringLiteral(
+                    "<tr><td colspan=\"3\" class=\"warning\"><b>Aviso sobre %1:</b> %2</td></tr>")
+                    .arg(label(k), html(warning));
+        }
     }
-    out += QStringLiteral("</table>");
+    return out + QStringLiteral("</table>");
+}
 
-    out += QStringLiteral("<h3>Resultados</h3>");
+QString results(const Html& h, const ReportInfo& info, const SkullReading& reading,
+                const EstimationResult& r)
+{
+    QString out = QStringLiteral("<h3>Resultados</h3>");
     out += QStringLiteral("<p><b>Regressão logística.</b> Logito = %1; P = %2; Prob = %3.<br>%4")
                .arg(h.number(r.logit), h.number(r.probability), h.pattern(r.probability4, "0.0000"),
                     sentence(r, kLineFemalePercent));
     if (r.hasMalePercentLine())
         out += QStringLiteral("<br>") + sentence(r, kLineMalePercent);
     out += QStringLiteral("</p>");
-    out += QStringLiteral("<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem &minus; Masc "
-                          "= %3.<br>%4</p>")
-               .arg(h.number(r.femaleScore), h.number(r.maleScore),
+    out += QStringLiteral(
+               "<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem %3 Masc = %4.<br>%5</p>")
+               .arg(h.number(r.femaleScore), h.number(r.maleScore), kMinus,
                     h.number(r.femaleScore - r.maleScore), sentence(r, kLineDiscriminant));
-    out += QStringLiteral("<p><b>Limites de confiança.</b></p>") + table;
-    out += row({QStringLiteral("Medida"), QStringLiteral("Valor (mm)"),
-                QStringLiteral("Feminino (mm)"), QStringLiteral("Masculino (mm)"),
-                QStringLiteral("Veredito")},
-               true);
+    out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" "
+                          "style=\"margin-bottom: 8px\"><tr><td class=\"caveat\"><b>Cuidado com "
+                          "este resultado:</b> %1</td></tr></table>")
+               .arg(html(discriminantNote(info.decimalMark, "\u2212")));
+
+    out += tableStart();
+    out += head({QStringLiteral("Medida"), QStringLiteral("Valor (mm)"),
+                 QStringLiteral("Feminino (mm)"), QStringLiteral("Masculino (mm)"),
+                 QStringLiteral("Veredito")},
+                QStringLiteral("Limites de confiança"));
     for (int k = 1; k <= kMeasurementCount; ++k) {
         const ConfidenceLimits& l = kReference.limits[static_cast<std::size_t>(k)];
-        out += row({label(k), h.number(r.measurements[k]),
+        const QString flag =
+            warningsOf(reading, k).empty() ? QString() : QStringLiteral(" <b>(com aviso)</b>");
+        out += row({label(k), h.number(r.measurements[k]) + flag,
                     h.pattern(l.femaleLower.value, "0.00") + QStringLiteral(" a ") +
                         h.pattern(l.femaleUpper.value, "0.00"),
                     h.pattern(l.maleLower.value, "0.00") + QStringLiteral(" a ") +
@@ -192,18 +317,21 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
                "<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
                "limites): %1.</p>")
                .arg(html(concordance(r)));
+    return out;
+}
 
-    out += QStringLiteral(
+QString constantsUsed(const Html& h)
+{
+    QString out = QStringLiteral(
         "<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
     out +=
         QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
                        "e<sup>Logito</sup>); Prob = P truncado a quatro decimais.</p>")
             .arg(h.formula(kReference.logit), h.formula(kReference.female),
                  h.formula(kReference.male));
-    out += table;
-    out += row({QStringLiteral("Constante"), QStringLiteral("Valor no cálculo"),
-                QStringLiteral("Texto nas janelas")},
-               true);
+    out += tableStart();
+    out += head({QStringLiteral("Constante"), QStringLiteral("Valor no cálculo"),
+                 QStringLiteral("Texto nas janelas")});
     bool anyDiffers = false;
     const auto constants = [&](const QString& name,
                                const std::array<Constant, kMeasurementCount + 1>& c) {
@@ -214,8 +342,10 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
             const bool differs = shownDiffers(k);
             anyDiffers = anyDiffers || differs;
             const QString term = i == 0 ? QStringLiteral("constante") : label(i);
+            // The windows' text is quoted as they show it, decimal mark included.
             out += row({name + QStringLiteral(": ") + term, h.number(k.value),
-                        html(k.shown) + (differs ? QStringLiteral(" (difere)") : QString())});
+                        QStringLiteral("“%1”").arg(html(k.shown)) +
+                            (differs ? QStringLiteral(" (difere)") : QString())});
         }
     };
     constants(QStringLiteral("Logito"), kReference.logit);
@@ -227,42 +357,218 @@ QString reportHtml(const ReportInfo& info, const EstimationResult& r)
             "<p>Onde o texto mostrado nas janelas difere do valor, o cálculo usa o valor "
             "(coluna do meio).</p>");
     }
-
-    out += QStringLiteral("<h3>Alcance do método</h3><p>");
+    out += QStringLiteral("<h3>Alcance do método</h3>");
     out += QStringLiteral(
-        "Os coeficientes e limites vêm de uma amostra de referência; a estimativa só "
+        "<p>Os coeficientes e limites vêm de uma amostra de referência; a estimativa só "
         "vale para crânios de uma população semelhante a ela, e não substitui o exame "
-        "do perito. ");
-    out += html(kDiscriminantNote);
-    out += QStringLiteral(
-        "</p><p>Para conferir as constantes: <tt>talumo-cli --constantes</tt> mostra o "
-        "texto canônico e a sua soma SHA-256, que deve ser a deste relatório.</p>");
+        "do perito.</p>");
+    out +=
+        QStringLiteral("<p>Para conferir as constantes: <tt>talumo-cli --constantes</tt> mostra o "
+                       "texto canônico e a sua soma SHA-256, que deve ser a deste relatório.</p>");
     return out;
 }
 
-QByteArray reportPdf(const ReportInfo& info, const EstimationResult& r)
+// One table cell, so that the block is never split across two pages.
+QString signature(const ReportInfo& info)
+{
+    return QStringLiteral(
+               "<h3>Assinatura</h3>"
+               "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr><td>"
+               "<p>Local: %1<br>Data: ____ de ____________________ de ________</p>"
+               "<p><br><br>______________________________________________________________<br>"
+               "Assinatura<br>Nome: %2<br>Registro profissional: %3</p>"
+               "</td></tr></table>")
+        .arg(givenOrBlank(info.place), givenOrBlank(info.examiner),
+             givenOrBlank(info.registration));
+}
+
+// A text on one line, without control characters (which XML metadata cannot hold).
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString xmlText(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The document's XMP metadata for PDF/A-1b. Title, creator tool, producer and date repeat the
+// entries the writer puts in the document information (PDF/A requires the two to agree); the
+// examiner and the case are the author and the subject.
+QByteArray xmpMetadata(const QString& title, const QString& author, const QString& subject,
+                       const QDateTime& created)
+{
+    const QString date = created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    QString xmp =
+        QStringLiteral(
+            "<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+            " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+            "   <dc:format>application/pdf</dc:format>\n"
+            "   <dc:title><rdf:Alt><rdf:li "
+            "xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+            "%2"
+            "   <dc:description><rdf:Alt><rdf:li "
+            "xml:lang=\"x-default\">%3</rdf:li></rdf:Alt></dc:description>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+            "   <xmp:CreatorTool>%4</xmp:CreatorTool>\n"
+            "   <xmp:CreateDate>%5</xmp:CreateDate>\n"
+            "   <xmp:ModifyDate>%5</xmp:ModifyDate>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+            "   <pdf:Producer>%6</pdf:Producer>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+            "   <pdfaid:part>1</pdfaid:part>\n"
+            "   <pdfaid:conformance>B</pdfaid:conformance>\n"
+            "  </rdf:Description>\n"
+            " </rdf:RDF>\n"
+            "</x:xmpmeta>\n"
+            "<?xpacket end=\"w\"?>")
+            .arg(xmlText(title),
+                 author.isEmpty()
+                     ? QString()
+                     : QStringLiteral(
+                           "   <dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                           .arg(xmlText(author)),
+                 xmlText(subject), xmlText(kProgram), date,
+                 xmlText(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+    return xmp.toUtf8();
+}
+
+// Below the text of each page: the case on the left, "página x de y" on the right.
+void drawFooter(QPainter& painter, const QRectF& page, double margin, const QString& caseId,
+                int number, int count)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double top = page.height() - margin * 0.8;
+    painter.drawLine(QLineF(margin, top, page.width() - margin, top));
+    const QRectF box(margin, top + painter.fontMetrics().descent(), page.width() - 2 * margin,
+                     painter.fontMetrics().height());
+    const QString pageText = QStringLiteral("página %1 de %2").arg(number).arg(count);
+    const QString caseText = painter.fontMetrics().elidedText(
+        QStringLiteral("TALUMO, relatório do caso ") + oneLine(caseId), Qt::ElideMiddle,
+        static_cast<int>(box.width() * 0.75));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, caseText);
+    painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, pageText);
+}
+
+QString normalized(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QChar& c : text) {
+        if (c != QLatin1Char('\n') && (c.category() == QChar::Other_Control ||
+                                       c == QChar::LineSeparator || c == QChar::ParagraphSeparator))
+            c = QLatin1Char(' ');
+    }
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+Observations observationsFromText(const QString& text)
+{
+    const QString clean = normalized(text);
+    const auto characters = clean.size() - std::count_if(clean.cbegin(), clean.cend(), [](QChar c) {
+                                return c.isLowSurrogate();
+                            });
+    if (characters > kObservationsLimit)
+        return {{},
+                QStringLiteral("as observações passam de %1 caracteres").arg(kObservationsLimit)};
+    return {clean, {}};
+}
+
+Observations observationsFromUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {{}, QStringLiteral("o arquivo de observações não é texto UTF-8")};
+    return observationsFromText(text.startsWith(QChar::ByteOrderMark) ? text.mid(1) : text);
+}
+
+QString reportHtml(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r)
+{
+    const Html h(info.decimalMark);
+    return identification(info, reading) + measurements(h, reading, r) +
+           results(h, info, reading, r) + constantsUsed(h) + signature(info);
+}
+
+QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r)
 {
     QByteArray pdf;
     QBuffer file(&pdf);
     file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        // The document adds margins of its own (2 cm) and the page numbers below them.
+        // The document keeps margins of its own (2 cm); the footer goes into the bottom one.
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("TALUMO: relatório do caso ") + info.caseId);
-        writer.setCreator(QStringLiteral("talumo-cli ") + QString::fromUtf8(kVersion));
+        const QString title = oneLine(QStringLiteral("TALUMO: relatório do caso ") + info.caseId);
+        writer.setTitle(title);
+        writer.setCreator(kProgram);
 
         QTextDocument document;
+        document.documentLayout()->setPaintDevice(&writer);
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPointSizeF(9.5);
         document.setDefaultFont(font);
         document.setDefaultStyleSheet(
             QStringLiteral("th { background-color: #e8e8e8; text-align: left; }"
-                           "h2 { font-size: 15pt; } h3 { font-size: 11.5pt; }"));
-        document.setHtml(reportHtml(info, r));
-        document.print(&writer);
+                           "td.warning { background-color: #fff0c0; }"
+                           "td.caveat { background-color: #eeeeee; }"
+                           "p.institution { font-size: 13pt; font-weight: bold; }"
+                           "h2 { font-size: 14pt; } h3 { font-size: 11.5pt; }"));
+        document.setHtml(reportHtml(info, reading, r));
+        const QRectF page(0, 0, writer.width(), writer.height());
+        const double margin = 2.0 / 2.54 * writer.resolution();
+        QTextFrameFormat frame = document.rootFrame()->frameFormat();
+        frame.setMargin(2.0 / 2.54 * 96); // the layout scales frame margins from 96 dots an inch
+        document.rootFrame()->setFrameFormat(frame);
+        document.setPageSize(page.size());
+        const int pages = document.pageCount();
+
+        // The writer stamps the document information with the moment painting begins, and the
+        // metadata must carry the same second: take it early in a second, not at its end.
+        QDateTime created = QDateTime::currentDateTimeUtc();
+        if (created.time().msec() > 900) {
+            QThread::msleep(static_cast<unsigned long>(1000 - created.time().msec()));
+            created = QDateTime::currentDateTimeUtc();
+        }
+        writer.setDocumentXmpMetadata(xmpMetadata(
+            title, oneLine(info.examiner).trimmed(),
+            oneLine(QStringLiteral("Estimativa do sexo pelo crânio, caso ") + info.caseId),
+            created));
+
+        QPainter painter(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.save();
+            painter.translate(0, -i * page.height());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = page.translated(0, i * page.height());
+            context.palette.setColor(QPalette::Text, Qt::black);
+            painter.setClipRect(context.clip);
+            document.documentLayout()->draw(&painter, context);
+            painter.restore();
+            drawFooter(painter, page, margin, info.caseId, i + 1, pages);
+        }
     }
     return pdf;
 }

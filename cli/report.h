@@ -2,25 +2,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/single.h"
 #include "estimation/estimate.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
 namespace talumo::batch {
 
+// Who examined, where and with what, as the command line gave it; an empty text is printed as a
+// line to fill in by hand.
 struct ReportInfo {
     QString caseId;
+    QString institution;
     QString examiner;
-    QDateTime when;
+    QString registration; // the examiner's professional registration
+    QString measuredBy;
+    QString instrument;
+    QString place;
+    QDate examined; // the day of the examination; null when not given
+    QString observations;
+    QDateTime when; // when the report was made
     char decimalMark = '.';
 };
 
-// The case report as HTML for QTextDocument; the texts the user passed in are escaped.
-QString reportHtml(const ReportInfo& info, const EstimationResult& r);
+// The longest observations text the report takes, in characters (about a page).
+inline constexpr qsizetype kObservationsLimit = 5000;
 
-// The case report (A4, in Portuguese) as a PDF document. Needs a QGuiApplication.
-QByteArray reportPdf(const ReportInfo& info, const EstimationResult& r);
+// The observations as the report prints them, or why they cannot be printed.
+struct Observations {
+    QString text;
+    QString problem; // Portuguese, for a message; empty when `text` is good
+};
+
+// Line endings made "\n", tabs and other control characters made spaces, trailing blanks
+// removed; longer than kObservationsLimit is a problem.
+Observations observationsFromText(const QString& text);
+
+// The bytes of an observations file: UTF-8 (with or without a byte order mark), else a problem.
+Observations observationsFromUtf8(const QByteArray& bytes);
+
+// The case report as HTML for QTextDocument; the texts the user passed in are escaped. The
+// warnings are those of `reading`, printed beside the values they concern.
+QString reportHtml(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r);
+
+// The case report (A4, in Portuguese) as a PDF/A-1b document, every page marked with the case
+// and its number, the metadata naming the case, the examiner and the program. Needs a
+// QGuiApplication.
+QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading,
+                     const EstimationResult& r);
 
 } // namespace talumo::batch

@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/single.h"
 
+#include "cli/fields.h"
+#include "cli/text_util.h"
 #include "cli/validation.h"
 #include "estimation/format.h"
 #include "estimation/measurement.h"
+#include "estimation/reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -27,7 +31,48 @@ double shownValue(const NumberText& text)
     return value;
 }
 
+std::string label(int k)
+{
+    return std::string(kMeasurementNames[static_cast<std::size_t>(k)].label);
+}
+
 } // namespace
+
+bool SkullReading::anyWarning() const
+{
+    return std::any_of(warnings.begin(), warnings.end(), [](const auto& w) { return !w.empty(); });
+}
+
+SkullReading readSkull(const QStringList& texts, char mark)
+{
+    SkullReading out;
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        const std::string text = texts.value(k - 1).toStdString();
+        if (isBlank(text)) {
+            out.error = "As medidas devem ser digitadas! " + label(k) + " está em branco";
+            return out;
+        }
+        const Reading reading = readLeadingNumber(text);
+        if (!isComputable(reading.value)) {
+            out.error = label(k) + ": número grande demais para o cálculo";
+            return out;
+        }
+        auto& warnings = out.warnings[static_cast<std::size_t>(k)];
+        if (reading.consumed == 0) {
+            warnings.push_back(quotedForMessage(text) +
+                               " não começa por um número e foi lido como 0, como nas janelas");
+        } else if (!trimBlanks(std::string_view(text).substr(reading.consumed)).empty()) {
+            warnings.push_back(quotedForMessage(text) + " foi lido como " +
+                               std::string(formatGeneral(reading.value, mark).view()) +
+                               " (só o ponto separa os decimais)");
+        }
+        std::string plausibility = plausibilityWarning(k, reading.value, mark);
+        if (!plausibility.empty())
+            warnings.push_back(std::move(plausibility));
+        out.values[k] = reading.value;
+    }
+    return out;
+}
 
 std::string resultText(const EstimationResult& r, char decimalMark)
 {

@@ -9,7 +9,7 @@ namespace talumo::batch {
 // What --help prints. The manual page says the same at length.
 inline constexpr std::string_view kUsage = R"(Uso:
   talumo-cli [--json] [--] PalMD-PalME Fi-Enp SfzD-SfzE B-L
-  talumo-cli --relatorio caso.pdf --caso ID [--examinador TEXTO] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
+  talumo-cli --relatorio caso.pdf --caso ID [dados do relatório] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
   talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D]
   talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
   talumo-cli --constantes | --help | --version
@@ -34,6 +34,16 @@ Opções:
   --relatorio ARQUIVO    grava um relatório do caso em PDF
   --caso ID              identificação do caso, no relatório
   --examinador TEXTO     nome do examinador, no relatório
+  Outros dados do relatório (o que faltar sai como uma linha para preencher à mão):
+  --instituicao TEXTO    instituição ou laboratório, no cabeçalho
+  --registro TEXTO       registro profissional do examinador, junto da assinatura
+  --medido-por TEXTO     quem mediu
+  --instrumento TEXTO    instrumento de medida
+  --local TEXTO          local do exame
+  --data-exame DATA      dia do exame: AAAA-MM-DD ou DD/MM/AAAA
+  --observacoes TEXTO    descrição do crânio, estado e observações (até 5000 caracteres)
+  --observacoes-arquivo ARQUIVO
+                         as observações lidas de um arquivo de texto UTF-8
   --constantes           mostra as constantes de referência e a sua soma SHA-256
   -h, --help             mostra esta ajuda
   -V, --version          mostra a versão

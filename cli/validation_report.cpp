@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/validation_report.h"
 
+#include "estimation/constants.h"
 #include "estimation/format.h"
 
 #include <QJsonArray>
@@ -10,14 +11,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 namespace talumo::batch {
-
-const std::string_view kDiscriminantNote =
-    "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas faixas "
-    "usuais: Fem - Masc = 28,8176 - 0,17983 m1 + 0,1153 m2 - 0,11355 m3 - 0,03953 m4 fica perto "
-    "de +11 a +13. Por isso o acerto desse método nos crânios masculinos fica perto de zero; o "
-    "resultado é mostrado tal como o método o dá.";
 
 namespace {
 
@@ -74,6 +70,29 @@ QJsonValue count(std::uint64_t n)
 
 } // namespace
 
+std::string discriminantNote(char mark, std::string_view minus)
+{
+    // Fem - Masc, term by term, from the constants the estimate uses.
+    std::string difference = "Fem " + std::string(minus) + " Masc = ";
+    for (std::size_t k = 0; k < kReference.female.size(); ++k) {
+        const double d = kReference.female[k].value - kReference.male[k].value;
+        if (k == 0)
+            difference += d < 0 ? std::string(minus) : std::string();
+        else
+            difference += d < 0 ? " " + std::string(minus) + " " : std::string(" + ");
+        // The constants have five decimals at most, and so has their difference.
+        difference += formatGeneral(std::round(std::fabs(d) * 1e5) / 1e5, mark).view();
+        if (k > 0)
+            difference += " m" + std::to_string(k);
+    }
+    return "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas faixas "
+           "usuais: " +
+           difference +
+           " fica perto de +11 a +13. Por isso o acerto desse método nos crânios masculinos fica "
+           "perto de "
+           "zero; o resultado é mostrado tal como o método o dá.";
+}
+
 std::string validationText(const ValidationTally& tally, char mark)
 {
     const MethodFigures all = figures(tally, kLogistic);
@@ -120,12 +139,12 @@ std::string validationText(const ValidationTally& tally, char mark)
             out += "\n";
         }
         if (method == kDiscriminant)
-            out += wrapped("Observação: " + std::string(kDiscriminantNote), "  ", 96);
+            out += wrapped("Observação: " + discriminantNote(mark), "  ", 96);
     }
     return out;
 }
 
-QByteArray validationJson(const ValidationTally& tally)
+QByteArray validationJson(const ValidationTally& tally, char mark)
 {
     QJsonArray methods;
     for (int method = 0; method < kMethodCount; ++method) {
@@ -157,7 +176,7 @@ QByteArray validationJson(const ValidationTally& tally)
         m.insert(QStringLiteral("acuracia_entre_determinados"), share(f.accuracyWhenDetermined));
         m.insert(QStringLiteral("confusao"), confusion);
         if (method == kDiscriminant)
-            m.insert(QStringLiteral("observacao"), QString::fromUtf8(kDiscriminantNote));
+            m.insert(QStringLiteral("observacao"), QString::fromStdString(discriminantNote(mark)));
         methods.append(m);
     }
     QJsonObject o;

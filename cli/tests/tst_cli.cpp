@@ -118,7 +118,11 @@ private slots:
     void oneSkullText();
     void oneSkullJson();
     void validation();
+    void caseReport_data();
     void caseReport();
+    void reportArchival();
+    void decimalMarkIsOneThroughout_data();
+    void decimalMarkIsOneThroughout();
     void constantsAndDigestAgree();
     void helpAndVersion();
 };
@@ -195,6 +199,42 @@ void TestCli::exitStatus_data()
     QTest::newRow("report without a case")
         << QByteArray() << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
         << QString::fromUtf8("--caso");
+    const QStringList report{QStringLiteral("--relatorio"), QStringLiteral("DIR/r.pdf"),
+                             QStringLiteral("--caso"), QStringLiteral("1")};
+    const QStringList values{"34", "41", "93", "122"};
+    QTest::newRow("report detail without a report")
+        << QByteArray() << QStringList{"--local", "Curitiba"} + values << 2
+        << QString::fromUtf8("--local só vale com --relatorio");
+    QTest::newRow("report detail with a collection")
+        << kGood << csv + QStringList{"--examinador", "X"} << 2
+        << QString::fromUtf8("não vale com --csv");
+    QTest::newRow("observations given both ways")
+        << QByteArray("a")
+        << report + QStringList{"--observacoes", "a", "--observacoes-arquivo", "IN"} + values << 2
+        << QString::fromUtf8("não pelas duas");
+    QTest::newRow("examination day that does not exist")
+        << QByteArray() << report + QStringList{"--data-exame", "2026-02-30"} + values << 2
+        << QString::fromUtf8("--data-exame: use AAAA-MM-DD ou DD/MM/AAAA");
+    QTest::newRow("examination day written the Brazilian way")
+        << QByteArray() << report + QStringList{"--data-exame", "14/03/2026"} + values << 0
+        << QString();
+    QTest::newRow("observations file missing")
+        << QByteArray() << report + QStringList{"--observacoes-arquivo", "DIR/nada.txt"} + values
+        << 2 << QString::fromUtf8("nada.txt: arquivo não encontrado");
+    QTest::newRow("observations file not UTF-8")
+        << QByteArray("Cr\xE2nio quebrado")
+        << report + QStringList{"--observacoes-arquivo", "IN"} + values << 2
+        << QString::fromUtf8("não é texto UTF-8");
+    QTest::newRow("observations file at the limit, in four-byte characters")
+        << QString::fromUtf8("𝐀").repeated(5000).toUtf8()
+        << report + QStringList{"--observacoes-arquivo", "IN"} + values << 0 << QString();
+    QTest::newRow("observations file beyond the limit")
+        << QByteArray(5001, 'a') << report + QStringList{"--observacoes-arquivo", "IN"} + values
+        << 2 << QString::fromUtf8("as observações passam de 5000 caracteres");
+    QTest::newRow("observations text beyond the limit")
+        << QByteArray()
+        << report + QStringList{"--observacoes", QString(5001, QLatin1Char('a'))} + values << 2
+        << QString::fromUtf8("--observacoes: as observações passam de 5000 caracteres");
 }
 
 void TestCli::exitStatus()
@@ -611,57 +651,396 @@ void TestCli::validation()
     QVERIFY(!t.contains(QStringLiteral("logito")));
 }
 
-void TestCli::caseReport()
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext is not installed (scripts/setup-debian installs it)");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("caso.pdf"));
-    const QString caseId = QStringLiteral("IML-042/2026 <b>&amp;</b>");
-    const QString examiner = QString::fromUtf8("Dra. Conceição & equipe");
-    const Output o = runCli({QStringLiteral("--relatorio"), pdf, QStringLiteral("--caso"), caseId,
-                             QStringLiteral("--examinador"), examiner, QStringLiteral("34"),
-                             QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")},
-                            QStringLiteral("pt_BR.UTF-8"));
-    QCOMPARE(o.exitCode, 0);
-    QVERIFY(readFile(pdf).startsWith("%PDF-"));
+namespace {
 
+// The text of each page of a PDF as pdftotext reads it, every run of white space made one space.
+QStringList pdfPages(const QString& pdf)
+{
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    // At most two pages (pages are separated by form feeds).
-    QVERIFY2(text.count(QLatin1Char('\f')) <= 2, qPrintable(text));
-    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QStringList wanted{
-        caseId, // drawn as text, not read as markup
-        examiner,
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast(); // pdftotext ends every page with a form feed
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+QString toolOutput(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool hasPoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty();
+}
+
+const QString kBlank(40, QLatin1Char('_')); // a line the report leaves to fill in by hand
+const QStringList kValues34{"34", "41", "93", "122"};
+
+} // namespace
+
+void TestCli::caseReport_data()
+{
+    QTest::addColumn<QStringList>(
+        "options"); // after --relatorio; "OBS" stands for the observations file
+    QTest::addColumn<QByteArray>("observationsFile");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("firstPageHas");
+    QTest::addColumn<QStringList>("lastPageHas");
+    QTest::addColumn<QStringList>("anywhereHas");
+    QTest::addColumn<QStringList>("nowhereHas");
+
+    const QStringList results34{
         QStringLiteral("talumo-cli ") + QString::fromUtf8(talumo::kVersion),
-        QString::fromStdString(talumo::batch::referenceDigest()).left(40),
+        QString::fromStdString(talumo::batch::referenceDigest()),
         QStringLiteral("Logito = 1,077"),
         QStringLiteral("Prob = 0,7459"),
         QString::fromUtf8("Há uma probabilidade de 74,59% de que seja um crânio do sexo FEMININO"),
         QString::fromUtf8("Há uma probabilidade de 25,41% de que seja um crânio do sexo MASCULINO"),
-        QString::fromUtf8("Há uma probabilidade de se tratar de um crânio do sexo FEMININO"),
         QString::fromUtf8("PalMD-PalME pertence a um crânio do sexo FEMININO"),
         QString::fromUtf8("Fi-Enp pertence à um crânio do sexo FEMININO"),
         QString::fromUtf8("SfzD-SfzE pertence à um crânio do sexo FEMININO"),
         QString::fromUtf8("B-L pertence à um crânio do sexo FEMININO"),
         QStringLiteral("Fem = 255,65604"),
         QStringLiteral("Masc = 243,60817"),
-        QStringLiteral("245.31922"), // the shown text of the female constant, beside the value used
-        QStringLiteral("-245,1922"),
         QStringLiteral("33,22 a 34,47"),
         QStringLiteral("125,67 a 129,22"),
     };
-    for (const QString& w : wanted)
-        QVERIFY2(flat.contains(w), qPrintable(QStringLiteral("missing: %1\n%2").arg(w, text)));
+    const QStringList constants{
+        QString::fromUtf8(
+            "“245.31922” (difere)"), // the windows' text, quoted beside the value used
+        QString::fromUtf8("−245,1922"),
+    };
+
+    QTest::newRow("every option given")
+        << QStringList{"--caso",        "IML-042/2026",
+                       "--instituicao", "Instituto Médico-Legal, Laboratório de Antropologia",
+                       "--examinador",  "Dra. Conceição Souza",
+                       "--registro",    "CRM-PR 12345",
+                       "--medido-por",  "Téc. João Lima",
+                       "--instrumento", "paquímetro digital",
+                       "--local",       "Curitiba, PR",
+                       "--data-exame",  "2026-03-14",
+                       "--observacoes", "Crânio seco, adulto.\nSem mandíbula."}
+        << QByteArray() << kValues34 << 2
+        << QStringList{"Instituto Médico-Legal, Laboratório de Antropologia Relatório de "
+                       "estimativa",
+                       "Cuidado com este resultado:",
+                       "Caso IML-042/2026 Examinador(a) Dra. Conceição Souza Medido por Téc. João "
+                       "Lima "
+                       "Instrumento de medida paquímetro digital Local do exame Curitiba, PR "
+                       "Data do exame 14 de março de 2026",
+                       "observações Crânio seco, adulto. Sem mandíbula. Medidas"} +
+               results34
+        << QStringList{"Local: Curitiba, PR", "Nome: Dra. Conceição Souza",
+                       "Registro profissional: CRM-PR 12345"} +
+               constants
+        << QStringList()
+        << QStringList{"Instituição ou laboratório",
+                       "ATENÇÃO",
+                       "Aviso sobre",
+                       "Examinador(a) _",
+                       "Data do exame _",
+                       "Local: _",
+                       "Nome: _",
+                       "Registro profissional: _"};
+    QTest::newRow("nothing but the case, blank lines to fill in")
+        << QStringList{"--caso", "1"} << QByteArray() << kValues34 << 2
+        << QStringList{"Instituição ou laboratório: " + kBlank,
+                       "Caso 1 Examinador(a) " + kBlank,
+                       "Medido por " + kBlank,
+                       "Instrumento de medida " + kBlank,
+                       "Local do exame " + kBlank,
+                       "Data do exame " + kBlank,
+                       "Descrição do crânio e observações " + QString(85, QLatin1Char('_'))} +
+               results34
+        << QStringList{"Local: " + kBlank, "Nome: " + kBlank, "Registro profissional: " + kBlank}
+        << QStringList() << QStringList{"ATENÇÃO", "Aviso sobre"};
+    // Texts the user typed are drawn as text, never read as markup.
+    QTest::newRow("markup typed by the user")
+        << QStringList{"--caso",        "IML-042/2026 <b>&amp;</b>",
+                       "--examinador",  "Dra. Conceição & equipe",
+                       "--observacoes", "<i>frágil</i> & \"quebrado\""}
+        << QByteArray() << kValues34 << 2
+        << QStringList{"Caso IML-042/2026 <b>&amp;</b>", "Examinador(a) Dra. Conceição & equipe",
+                       "<i>frágil</i> & \"quebrado\""}
+        << QStringList{"Nome: Dra. Conceição & equipe"} << QStringList() << QStringList();
+    QTest::newRow("observations from a file, UTF-8 with a byte order mark")
+        << QStringList{"--caso", "7", "--observacoes-arquivo", "OBS"}
+        << QByteArray("\xEF\xBB\xBF"
+                      "Crânio com fratura\r\nno parietal\tdireito\x07.\r\n")
+        << kValues34 << 2
+        << QStringList{"observações Crânio com fratura no parietal direito . Medidas"}
+        << QStringList() << QStringList() << QStringList{QString(QChar::ByteOrderMark)};
+    // The signature block stays whole on the last page however far the text runs.
+    QTest::newRow("long observations")
+        << QStringList{"--caso", "8", "--observacoes",
+                       QStringLiteral("palavra ").repeated(600).trimmed()}
+        << QByteArray() << kValues34 << 3 << QStringList() << QStringList() << QStringList()
+        << QStringList();
+
+    // The warnings of standard error beside the values they concern, and a statement at the top.
+    QTest::newRow("every value warned about")
+        << QStringList{"--caso", "9"} << QByteArray()
+        << QStringList{"--", "3.4", "410", "-93", "1e14"} << 3
+        << QStringList{"ATENÇÃO: as quatro medidas têm aviso",
+                       // each warning after its value's row, before the next one
+                       "Aviso sobre PalMD-PalME: 3,4 fora da faixa plausível (19,9 a 58,4 mm)",
+                       "– ×10 = 34: em centímetros? Fi-Enp distância",
+                       "Aviso sobre Fi-Enp: 410 fora da faixa plausível (24,3 a 71,6 mm)",
+                       "– ÷10 = 41: sem o separador decimal ou em décimos de milímetro? SfzD-SfzE "
+                       "distância",
+                       "Aviso sobre SfzD-SfzE: −93 fora da faixa plausível (55,0 a 158,6 mm) B-L "
+                       "distância",
+                       "Aviso sobre B-L: \"1e14\" foi lido como 1 (só o ponto separa os decimais) "
+                       "Aviso sobre B-L",
+                       "B-L: 1 fora da faixa plausível (72,0 a 206,8 mm) Resultados"}
+        << QStringList()
+        << QStringList{"3,4 (com aviso)", "410 (com aviso)", "−93 (com aviso)", "1 (com aviso)"}
+        << QStringList{"-93"};
+    QTest::newRow("one value warned about")
+        << QStringList{"--caso", "10"} << QByteArray() << QStringList{"34", "41", "93", "12,2"} << 3
+        << QStringList{"ATENÇÃO: uma das quatro medidas tem aviso",
+                       "Aviso sobre B-L: \"12,2\" foi lido como 12 (só o ponto separa os decimais)"}
+        << QStringList() << QStringList{"12 (com aviso)", "SfzD-SfzE 93 91,74 a 94,58"}
+        << QStringList{"34 (com aviso)"};
+}
+
+void TestCli::caseReport()
+{
+    if (!hasPoppler())
+        QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, observationsFile);
+    QFETCH(QStringList, values);
+    QFETCH(int, pages);
+    QFETCH(QStringList, firstPageHas);
+    QFETCH(QStringList, lastPageHas);
+    QFETCH(QStringList, anywhereHas);
+    QFETCH(QStringList, nowhereHas);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("caso.pdf"));
+    const QString observations = dir.filePath(QStringLiteral("obs.txt"));
+    if (!observationsFile.isEmpty())
+        writeFile(observations, observationsFile);
+    options.replaceInStrings(QRegularExpression(QStringLiteral("^OBS$")), observations);
+    const Output o = runCli(QStringList{QStringLiteral("--relatorio"), pdf} + options + values,
+                            QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(o.exitCode, 0);
+
+    const QStringList text = pdfPages(pdf);
+    QCOMPARE(text.size(), pages);
+    const QString caseId = options.at(options.indexOf(QStringLiteral("--caso")) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QString footer = QStringLiteral("TALUMO, relatório do caso %1 página %2 de %3")
+                                   .arg(caseId)
+                                   .arg(i + 1)
+                                   .arg(pages);
+        QVERIFY2(text.at(i).endsWith(footer), qPrintable(text.at(i)));
+    }
+    const QString& first = text.first();
+    const QString& last = text.last();
     QVERIFY(
         QRegularExpression(
-            QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\(UTC[+-]\\d\\d:\\d\\d\\)"))
-            .match(text)
+            QString::fromUtf8("Relatório gerado em \\d+ de \\w+ de \\d{4}, \\d\\d:\\d\\d:\\d\\d "
+                              "\\(UTC[+−]\\d\\d:\\d\\d\\)"))
+            .match(first)
             .hasMatch());
+    QVERIFY2(
+        QRegularExpression(
+            QStringLiteral("Assinatura Local: .* Data: _+ de _+ de _+ _{60,} Assinatura Nome: .* "
+                           "Registro profissional: "))
+            .match(last)
+            .hasMatch(),
+        qPrintable(last));
+    const QString all = text.join(QLatin1Char(' '));
+    // The caveat stands right after the result it qualifies.
+    QVERIFY2(all.contains(QRegularExpression(
+                 QString::fromUtf8("Funções discriminantes\\. Fem = [^.]*\\. Há uma "
+                                   "probabilidade de se tratar de um crânio do sexo FEMININO "
+                                   "Cuidado com este resultado: O par de funções "
+                                   "discriminantes diz FEMININO para praticamente todo"))),
+             qPrintable(all));
+    for (const QString& w : firstPageHas)
+        QVERIFY2(first.contains(w),
+                 qPrintable(QStringLiteral("missing on page 1: %1\n%2").arg(w, first)));
+    for (const QString& w : lastPageHas)
+        QVERIFY2(last.contains(w),
+                 qPrintable(QStringLiteral("missing on the last page: %1\n%2").arg(w, last)));
+    for (const QString& w : anywhereHas)
+        QVERIFY2(all.contains(w), qPrintable(QStringLiteral("missing: %1\n%2").arg(w, all)));
+    for (const QString& w : nowhereHas)
+        QVERIFY2(!all.contains(w),
+                 qPrintable(QStringLiteral("should not be there: %1\n%2").arg(w, all)));
+}
+
+namespace {
+
+// Values in an XMP packet by element, the innermost one not of RDF's own (dc:title, not rdf:li).
+QMap<QString, QString> xmpValues(const QString& xmp, QString* error)
+{
+    QMap<QString, QString> values;
+    QXmlStreamReader reader(xmp);
+    QStringList open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && !reader.qualifiedName().startsWith(QLatin1String("rdf:")))
+            open.append(reader.qualifiedName().toString());
+        else if (reader.isEndElement() && !reader.qualifiedName().startsWith(QLatin1String("rdf:")))
+            open.removeLast();
+        else if (reader.isCharacters() && !reader.isWhitespace() && !open.isEmpty())
+            values[open.last()] += reader.text().toString();
+    }
+    if (reader.hasError())
+        *error = reader.errorString();
+    return values;
+}
+
+} // namespace
+
+void TestCli::reportArchival()
+{
+    if (!hasPoppler())
+        QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("caso.pdf"));
+    const QString caseId = QStringLiteral("IML 042/2026 <b>&amp;</b>");
+    const QString examiner = QString::fromUtf8("Dra. Conceição & equipe");
+    const Output o = runCli({QStringLiteral("--relatorio"), pdf, QStringLiteral("--caso"), caseId,
+                             QStringLiteral("--examinador"), examiner, QStringLiteral("34"),
+                             QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")});
+    QCOMPARE(o.exitCode, 0);
+
+    // The PDF/A identification and the metadata, in the document's XMP packet.
+    QString error;
+    const QMap<QString, QString> xmp =
+        xmpValues(toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf}), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(xmp.value(QStringLiteral("pdfaid:part")), QStringLiteral("1"));
+    QCOMPARE(xmp.value(QStringLiteral("pdfaid:conformance")), QStringLiteral("B"));
+    QCOMPARE(xmp.value(QStringLiteral("dc:title")),
+             QString::fromUtf8("TALUMO: relatório do caso ") + caseId);
+    QCOMPARE(xmp.value(QStringLiteral("dc:creator")), examiner);
+    QCOMPARE(xmp.value(QStringLiteral("dc:description")),
+             QString::fromUtf8("Estimativa do sexo pelo crânio, caso ") + caseId);
+    QCOMPARE(xmp.value(QStringLiteral("xmp:CreatorTool")),
+             QStringLiteral("talumo-cli ") + QString::fromUtf8(talumo::kVersion));
+
+    // PDF/A requires the document information to say what the XMP says.
+    QMap<QString, QString> info;
+    const QString infoText =
+        toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), pdf});
+    for (const QString& line : infoText.split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    QCOMPARE(info.value(QStringLiteral("Title")), xmp.value(QStringLiteral("dc:title")));
+    QCOMPARE(info.value(QStringLiteral("Creator")), xmp.value(QStringLiteral("xmp:CreatorTool")));
+    QCOMPARE(info.value(QStringLiteral("Producer")), xmp.value(QStringLiteral("pdf:Producer")));
+    QVERIFY(!info.value(QStringLiteral("CreationDate")).isEmpty());
+    QCOMPARE(QDateTime::fromString(info.value(QStringLiteral("CreationDate")), Qt::ISODate),
+             QDateTime::fromString(xmp.value(QStringLiteral("xmp:CreateDate")), Qt::ISODate));
+    QCOMPARE(info.value(QStringLiteral("PDF version")),
+             QStringLiteral("1.4")); // what PDF/A-1 is built on
+    QCOMPARE(info.value(QStringLiteral("Encrypted")), QStringLiteral("no"));
+
+    // The writer's PDF/A-1 mode: an sRGB output intent for PDF/A-1 and a file identifier (the
+    // catalog and the trailer are not compressed).
+    const QByteArray bytes = readFile(pdf);
+    QVERIFY(bytes.contains("/OutputIntents") && bytes.contains("/GTS_PDFA1"));
+    QVERIFY(bytes.contains("/ID ["));
+
+    // Every font embedded: the rows after pdffonts' two header lines, "emb" the fourth column
+    // from the right.
+    const QStringList fonts = toolOutput(QStringLiteral("pdffonts"), {pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .mid(2);
+    QVERIFY(!fonts.isEmpty());
+    for (const QString& font : fonts) {
+        const QStringList columns = font.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(columns.size() >= 7 && columns.at(columns.size() - 5) == QLatin1String("yes"),
+                 qPrintable(font));
+    }
+}
+
+void TestCli::decimalMarkIsOneThroughout_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QChar>("mark");
+    QTest::newRow("C locale") << QStringLiteral("C") << QChar(u'.');
+    QTest::newRow("Brazilian locale") << QStringLiteral("pt_BR.UTF-8") << QChar(u',');
+}
+
+// The report, the validation text and the validation's JSON note write every decimal number
+// with the locale's mark, and the report has one minus sign.
+void TestCli::decimalMarkIsOneThroughout()
+{
+    if (!hasPoppler())
+        QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
+    QFETCH(QString, lang);
+    QFETCH(QChar, mark);
+    const QChar other = mark == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    const QRegularExpression wrongMark(QStringLiteral("\\d[%1]\\d").arg(other));
+    const QRegularExpression rightMark(QStringLiteral("\\d[%1]\\d").arg(mark));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("caso.pdf"));
+    const Output o = runCli({QStringLiteral("--relatorio"), pdf, QStringLiteral("--caso"),
+                             QStringLiteral("1"), QStringLiteral("--"), QStringLiteral("3.4"),
+                             QStringLiteral("41.5"), QStringLiteral("-93"), QStringLiteral("122")},
+                            lang);
+    QCOMPARE(o.exitCode, 0);
+    QString report = pdfPages(pdf).join(QLatin1Char(' '));
+    // The windows' texts are quoted as the windows show them, and a version is not a number.
+    report.remove(QRegularExpression(QString::fromUtf8("“[^”]*”")));
+    report.remove(QStringLiteral("talumo-cli ") + QString::fromUtf8(talumo::kVersion));
+    QVERIFY2(!report.contains(wrongMark), qPrintable(report));
+    QVERIFY2(report.contains(rightMark), qPrintable(report));
+    QVERIFY2(!report.contains(QRegularExpression(QStringLiteral("(?<![\\w-])-\\d"))),
+             qPrintable(report));
+    const QString note = QString::fromUtf8("Fem − Masc = 28") + mark +
+                         QString::fromUtf8("8176 − 0") + mark + QStringLiteral("17983 m1");
+    QVERIFY2(report.contains(note), qPrintable(report));
+
+    const QString in = dir.filePath(QStringLiteral("v.csv"));
+    writeFile(in, kValidation);
+    const Output text = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar")}, lang);
+    QCOMPARE(text.exitCode, 0);
+    const QString t = QString::fromUtf8(text.out);
+    QVERIFY2(!t.contains(wrongMark) && t.contains(rightMark), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Fem - Masc = 28") + mark + QStringLiteral("8176 - 0") +
+                        mark + QStringLiteral("17983 m1")),
+             qPrintable(t));
+
+    const Output json = runCli(
+        {QStringLiteral("--csv"), in, QStringLiteral("--validar"), QStringLiteral("--json")}, lang);
+    QCOMPARE(json.exitCode, 0);
+    const QString jsonNote = QJsonDocument::fromJson(json.out)
+                                 .object()
+                                 .value(QStringLiteral("metodos"))
+                                 .toArray()
+                                 .at(1)
+                                 .toObject()
+                                 .value(QStringLiteral("observacao"))
+                                 .toString();
+    QVERIFY2(jsonNote.contains(QStringLiteral("Fem - Masc = 28") + mark +
+                               QStringLiteral("8176 - 0") + mark) &&
+                 !jsonNote.contains(wrongMark),
+             qPrintable(jsonNote));
 }
 
 void TestCli::constantsAndDigestAgree()
@@ -687,7 +1066,9 @@ void TestCli::helpAndVersion()
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Uso:\n"));
     for (const char* option :
-         {"--csv", "--validar", "--relatorio", "--caso", "--examinador", "--json", "-o"})
+         {"--csv", "--validar", "--relatorio", "--caso", "--examinador", "--json", "-o",
+          "--instituicao", "--registro", "--medido-por", "--instrumento", "--local", "--data-exame",
+          "--observacoes", "--observacoes-arquivo"})
         QVERIFY2(help.out.contains(option), option);
 }
 
