@@ -20,11 +20,12 @@ struct Request {
     QStringList values; // the four measurements of one skull
     QString report;     // the PDF of one skull, when asked for
     QString caseId, examiner;
-    // The rest of the report's record; an empty one is a line to fill in by hand.
+    // The rest of the report's record; an empty one is a line to fill in by hand. At most one
+    // of the observations and their file is given.
     QString institution, registration, measuredBy, instrument, place;
     QDate examined;
-    QString observations, observationsFile; // at most one of the two
-    QString input;                          // the collection ("-" is standard input)
+    QString observations, observationsFile;
+    QString input;  // the collection ("-" is standard input)
     QString output; // the estimated collection; empty or "-" is standard output
     bool validate = false;
     char outputDelimiter = 0;   // 0: the input's

@@ -245,7 +245,9 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
             QStringLiteral("<p>%1</p>").arg(QString(2 * kBlank.size() + 5, QLatin1Char('_')));
         out += line + line + line;
     } else {
-        out += QStringLiteral("<p>%1</p>").arg(userHtml(info.observations));
+        // As typed: runs of spaces kept too.
+        out += QStringLiteral("<p style=\"white-space: pre-wrap\">%1</p>")
+                   .arg(userHtml(info.observations));
     }
     return out;
 }
@@ -404,18 +406,25 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
                        const QDateTime& created)
 {
     const QString date = created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-    QString xmp =
+    const QString creator =
+        author.isEmpty()
+            ? QString()
+            : QStringLiteral("   <dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                  .arg(xmlText(author));
+    const QString xmp =
         QStringLiteral(
             "<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
             " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
             "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
             "   <dc:format>application/pdf</dc:format>\n"
-            "   <dc:title><rdf:Alt><rdf:li "
-            "xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+            "   <dc:title><rdf:Alt>\n"
+            "    <rdf:li xml:lang=\"x-default\">%1</rdf:li>\n"
+            "   </rdf:Alt></dc:title>\n"
             "%2"
-            "   <dc:description><rdf:Alt><rdf:li "
-            "xml:lang=\"x-default\">%3</rdf:li></rdf:Alt></dc:description>\n"
+            "   <dc:description><rdf:Alt>\n"
+            "    <rdf:li xml:lang=\"x-default\">%3</rdf:li>\n"
+            "   </rdf:Alt></dc:description>\n"
             "  </rdf:Description>\n"
             "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
             "   <xmp:CreatorTool>%4</xmp:CreatorTool>\n"
@@ -432,13 +441,7 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
             " </rdf:RDF>\n"
             "</x:xmpmeta>\n"
             "<?xpacket end=\"w\"?>")
-            .arg(xmlText(title),
-                 author.isEmpty()
-                     ? QString()
-                     : QStringLiteral(
-                           "   <dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
-                           .arg(xmlText(author)),
-                 xmlText(subject), xmlText(kProgram), date,
+            .arg(xmlText(title), creator, xmlText(subject), xmlText(kProgram), date,
                  xmlText(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
     return xmp.toUtf8();
 }

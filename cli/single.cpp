@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -37,11 +36,6 @@ std::string label(int k)
 }
 
 } // namespace
-
-bool SkullReading::anyWarning() const
-{
-    return std::any_of(warnings.begin(), warnings.end(), [](const auto& w) { return !w.empty(); });
-}
 
 SkullReading readSkull(const QStringList& texts, char mark)
 {

@@ -20,8 +20,6 @@ struct SkullReading {
     MeasurementSet values;
     std::array<std::vector<std::string>, kMeasurementCount + 1> warnings; // element 0 is unused
     std::string error; // when not empty, why the values cannot be estimated (nothing else is set)
-
-    bool anyWarning() const;
 };
 
 // `texts` holds the four values in order; numbers in the warnings carry `decimalMark`.

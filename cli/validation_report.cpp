@@ -85,12 +85,11 @@ std::string discriminantNote(char mark, std::string_view minus)
         if (k > 0)
             difference += " m" + std::to_string(k);
     }
-    return "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas faixas "
-           "usuais: " +
+    return "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas "
+           "faixas usuais: " +
            difference +
-           " fica perto de +11 a +13. Por isso o acerto desse método nos crânios masculinos fica "
-           "perto de "
-           "zero; o resultado é mostrado tal como o método o dá.";
+           " fica perto de +11 a +13. Por isso o acerto desse método nos crânios masculinos "
+           "fica perto de zero; o resultado é mostrado tal como o método o dá.";
 }
 
 std::string validationText(const ValidationTally& tally, char mark)

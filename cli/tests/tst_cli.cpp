@@ -800,12 +800,11 @@ void TestCli::caseReport_data()
                        "Aviso sobre PalMD-PalME: 3,4 fora da faixa plausível (19,9 a 58,4 mm)",
                        "– ×10 = 34: em centímetros? Fi-Enp distância",
                        "Aviso sobre Fi-Enp: 410 fora da faixa plausível (24,3 a 71,6 mm)",
-                       "– ÷10 = 41: sem o separador decimal ou em décimos de milímetro? SfzD-SfzE "
-                       "distância",
-                       "Aviso sobre SfzD-SfzE: −93 fora da faixa plausível (55,0 a 158,6 mm) B-L "
-                       "distância",
-                       "Aviso sobre B-L: \"1e14\" foi lido como 1 (só o ponto separa os decimais) "
-                       "Aviso sobre B-L",
+                       "sem o separador decimal ou em décimos de milímetro? SfzD-SfzE distância",
+                       "Aviso sobre SfzD-SfzE: −93 fora da faixa plausível (55,0 a 158,6 mm)",
+                       "(55,0 a 158,6 mm) B-L distância",
+                       "Aviso sobre B-L: \"1e14\" foi lido como 1 (só o ponto separa os decimais)",
+                       "(só o ponto separa os decimais) Aviso sobre B-L: 1 fora da faixa",
                        "B-L: 1 fora da faixa plausível (72,0 a 206,8 mm) Resultados"}
         << QStringList()
         << QStringList{"3,4 (com aviso)", "410 (com aviso)", "−93 (com aviso)", "1 (com aviso)"}
