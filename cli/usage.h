@@ -54,7 +54,7 @@ Para uma planilha com configurações brasileiras: --separador-saida ponto-e-vir
 Estado de saída: 0 tudo feito; 1 alguma linha do CSV com erro (a saída foi gravada);
 2 nada pôde ser feito (argumentos inválidos, arquivo ausente, ilegível, vazio ou sem as quatro
 colunas de medidas, ou uma saída que não pôde ser gravada). Fora o 0, sempre com uma mensagem.
-Documentação completa: docs/talumo-cli.md.
+Documentação completa: man talumo-cli.
 )";
 
 } // namespace talumo::batch

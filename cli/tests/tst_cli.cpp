@@ -125,6 +125,8 @@ private slots:
     void decimalMarkIsOneThroughout();
     void constantsAndDigestAgree();
     void helpAndVersion();
+    void manualsAgreeWithHelp_data();
+    void manualsAgreeWithHelp();
 };
 
 void TestCli::exitStatus_data()
@@ -1069,6 +1071,56 @@ void TestCli::helpAndVersion()
           "--instituicao", "--registro", "--medido-por", "--instrumento", "--local", "--data-exame",
           "--observacoes", "--observacoes-arquivo"})
         QVERIFY2(help.out.contains(option), option);
+}
+
+void TestCli::manualsAgreeWithHelp_data()
+{
+    QTest::addColumn<QString>("manual");
+    QTest::newRow("Portuguese") << QStringLiteral(TALUMO_SOURCE_DIR "/docs/talumo-cli.md");
+    QTest::newRow("English") << QStringLiteral(TALUMO_SOURCE_DIR "/docs/talumo-cli.en.md");
+}
+
+void TestCli::manualsAgreeWithHelp()
+{
+    // The manual pages are made from these documents; each names every option --help lists, in
+    // its options section, and no option --help does not know.
+    QFETCH(QString, manual);
+    const Output help = runCli({QStringLiteral("--help")});
+    const QString usage = QString::fromUtf8(help.out);
+    const qsizetype from = usage.indexOf(QStringLiteral("\nOpções:\n"));
+    QVERIFY(from > 0);
+    const QRegularExpression listed(QStringLiteral("^  (?:(-\\w), )?(--[a-z-]+)"),
+                                    QRegularExpression::MultilineOption);
+    QSet<QString> options;
+    for (auto it = listed.globalMatch(usage.mid(from)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        options << m.captured(2);
+        if (m.hasCaptured(1))
+            options << m.captured(1);
+    }
+    QVERIFY2(options.size() >= 20, qPrintable(QStringList(options.values()).join(' ')));
+
+    const QString text = QString::fromUtf8(readFile(manual));
+    const QRegularExpression section(QStringLiteral("\n## (?:OPÇÕES|OPTIONS)\n(.*?)\n## "),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const QString optionsSection = section.match(text).captured(1);
+    QVERIFY2(!optionsSection.isEmpty(), qPrintable(manual));
+    const QRegularExpression named(QStringLiteral("^`(-\\w|--[a-z-]+)[` ]"),
+                                   QRegularExpression::MultilineOption);
+    QSet<QString> documented;
+    for (auto it = named.globalMatch(optionsSection); it.hasNext();)
+        documented << it.next().captured(1);
+    const QRegularExpression also(QStringLiteral("^`(-\\w|--[a-z-]+)[^`]*`, `(--[a-z-]+)"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = also.globalMatch(optionsSection); it.hasNext();)
+        documented << it.next().captured(2);
+    for (const QString& o : options)
+        QVERIFY2(documented.contains(o),
+                 qPrintable(QStringLiteral("%1 is not in %2").arg(o, manual)));
+    documented.remove(QStringLiteral("--"));
+    for (const QString& o : documented)
+        QVERIFY2(options.contains(o),
+                 qPrintable(QStringLiteral("%1 is in %2 but not in --help").arg(o, manual)));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
