@@ -3,9 +3,9 @@
 #include "cli/batch.h"
 
 #include "cli/csv_reader.h"
+#include "cli/csv_rows.h"
 #include "cli/csv_writer.h"
 #include "cli/fields.h"
-#include "cli/input_encoding.h"
 #include "cli/text_util.h"
 #include "estimation/estimate.h"
 
@@ -18,21 +18,6 @@ namespace talumo::batch {
 using csv::kNone;
 
 namespace {
-
-constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
-constexpr std::size_t kReadChunk = std::size_t{1} << 18;
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
-
-int measurementOfName(std::string_view name)
-{
-    name = trimBlanks(name);
-    for (int k = 1; k <= kMeasurementCount; ++k) {
-        if (equalsIgnoringCase(name, kMeasurementNames[static_cast<std::size_t>(k)].label))
-            return k;
-    }
-    return 0;
-}
 
 bool isIdentifierName(std::string_view name)
 {
@@ -58,41 +43,12 @@ std::size_t addedColumnOfName(std::string_view name)
     return it == kAddedColumns.end() ? kNone : static_cast<std::size_t>(it - kAddedColumns.begin());
 }
 
-// The header read with `delimiter`: how many of the four measurements it names, how many fields.
-std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter)
+// Characters of UTF-8 text (valid or repaired): the bytes that do not continue a sequence.
+std::size_t characters(std::string_view text)
 {
-    csv::Reader reader(delimiter);
-    reader.feed(line);
-    csv::Record record;
-    if (!reader.next(record)) {
-        reader.finish();
-        if (!reader.next(record))
-            return {0, 0};
-    }
-    std::array<bool, kMeasurementCount + 1> seen{};
-    int found = 0;
-    for (const std::string_view field : record.fields) {
-        const int k = measurementOfName(field);
-        if (k != 0 && !seen[static_cast<std::size_t>(k)]) {
-            seen[static_cast<std::size_t>(k)] = true;
-            ++found;
-        }
-    }
-    return {found, record.fields.size()};
-}
-
-char chooseDelimiter(std::string_view line)
-{
-    char best = kDelimiters[0];
-    std::pair<int, std::size_t> bestFit{-1, 0};
-    for (const char d : kDelimiters) {
-        const auto fit = headerFit(line, d);
-        if (fit > bestFit) {
-            bestFit = fit;
-            best = d;
-        }
-    }
-    return best;
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string count(std::uint64_t n, std::string_view one, std::string_view many)
@@ -120,15 +76,15 @@ std::uint64_t recordLikeLines(std::string_view field, char delimiter, std::size_
 
 class Runner {
 public:
-    Runner(Sink* out, const Options& options, const Diagnostics& diagnostics)
+    Runner(RowWriter* out, const Options& options, const Diagnostics& diagnostics)
         : out_(out), options_(options), diagnostics_(diagnostics)
     {
     }
 
     Result result;
 
-    bool header(const csv::Record& record, bool byteOrderMark, char delimiter);
-    void row(const csv::Record& record);
+    bool header(const csv::Record& record, const InputForm& form);
+    void row(const InputRow& row);
     bool flush();
     bool failed() const { return result.outcome == Outcome::Failed; }
     void finish();
@@ -155,21 +111,28 @@ private:
         addProblem(warnings_, record, field, text, value, true);
     }
     std::string columnName(std::size_t field) const;
-    bool isMeasurementColumn(std::size_t field) const;
+    bool isMeasurementColumn(std::size_t field) const
+    {
+        return field < measurementOf_.size() && measurementOf_[field] != 0;
+    }
     void checkQuotes(const csv::Record& record);
+    void readMeasurement(const InputRow& row, int k);
+    void checkTextLimit(const InputRow& row);
     void plausibility(const csv::Record& record, const MeasurementSet& m);
-    void writeRow(const csv::Record& record, const EstimationResult* r);
+    void writeRow(const InputRow& row, const EstimationResult* r);
+    void failWrite();
 
-    Sink* out_;
+    RowWriter* out_;
     const Options& options_;
     const Diagnostics& diagnostics_;
-    std::optional<CsvWriter> writer_;
     char delimiter_ = ',';
     char mark_ = '.';
     bool decimalComma_ = false;
+    bool typed_ = false;               // spreadsheet cells: each one says what it held
     bool rewriteMeasurements_ = false; // the copied measurement fields take the output's mark
     std::vector<std::string> names_;
-    std::vector<bool> dropped_; // input columns of an earlier run's results, not copied
+    std::vector<bool> dropped_;      // input columns of an earlier run's results, not copied
+    std::vector<int> measurementOf_; // per input column: the measurement it holds, or 0
     std::array<std::size_t, kMeasurementCount + 1> measurement_{};
     std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
         std::array<PlausibleRange, kMeasurementCount + 1> r{};
@@ -179,7 +142,8 @@ private:
     }();
     std::size_t id_ = kNone, sex_ = kNone;
     std::string errors_, warnings_, field_;
-    std::vector<std::string> clean_; // a row's fields with ill-formed UTF-8 replaced
+    MeasurementSet m_;                               // the row's measurements
+    std::array<bool, kMeasurementCount + 1> read_{}; // which of them were read
     std::size_t messages_ = 0, unshown_ = 0;
 };
 
@@ -188,11 +152,6 @@ std::string Runner::columnName(std::size_t field) const
     if (field < names_.size() && !trimBlanks(names_[field]).empty())
         return std::string(trimBlanks(names_[field]));
     return "campo " + std::to_string(field + 1);
-}
-
-bool Runner::isMeasurementColumn(std::size_t field) const
-{
-    return std::find(measurement_.begin() + 1, measurement_.end(), field) != measurement_.end();
 }
 
 void Runner::message(const csv::Record& record, std::size_t field, std::string_view kind,
@@ -228,11 +187,13 @@ void Runner::addProblem(std::string& column, const csv::Record& record, std::siz
     message(record, field, warning ? "aviso: " : "", text, value);
 }
 
-bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimiter)
+bool Runner::header(const csv::Record& record, const InputForm& form)
 {
-    delimiter_ = delimiter;
-    decimalComma_ = delimiter != ',';
-    const char outDelimiter = options_.outputDelimiter ? options_.outputDelimiter : delimiter;
+    delimiter_ = form.delimiter;
+    typed_ = form.typed;
+    // A spreadsheet's text cell has no delimiter to clash with a decimal comma.
+    decimalComma_ = typed_ || form.delimiter != ',';
+    const char outDelimiter = options_.outputDelimiter ? options_.outputDelimiter : form.delimiter;
     mark_ = options_.outputDecimalMark ? options_.outputDecimalMark
             : outDelimiter == ';'      ? ','
                                        : '.';
@@ -240,6 +201,7 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
     measurement_.fill(kNone);
     names_.clear();
     dropped_.assign(record.fields.size(), false);
+    measurementOf_.assign(record.fields.size(), 0);
     std::string missing;
     std::vector<std::string_view> added;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -254,6 +216,7 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
                 return false;
             }
             measurement_[static_cast<std::size_t>(k)] = i;
+            measurementOf_[i] = k;
         } else if (const std::size_t a = addedColumnOfName(field); a != kNone) {
             added.push_back(kAddedColumns[a]);
             dropped_[i] = true;
@@ -295,7 +258,7 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
                      "(logito a aviso); "
                      "elas foram substituídas pelas desta estimativa");
     }
-    result.delimiter = delimiter;
+    result.delimiter = form.delimiter;
     result.hasSexColumn = sex_ != kNone;
     if (options_.validate && sex_ == kNone) {
         fatal("a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
@@ -313,19 +276,18 @@ bool Runner::header(const csv::Record& record, bool byteOrderMark, char delimite
 
     if (!out_)
         return true;
-    writer_.emplace(outDelimiter, mark_,
-                    record.lineEnding.empty() ? std::string("\n") : std::string(record.lineEnding));
-    if (byteOrderMark && !out_->write("\xEF\xBB\xBF")) {
-        fatal("não foi possível gravar a saída");
-        return false;
-    }
+    OutputForm out;
+    out.delimiter = outDelimiter;
+    out.decimalMark = mark_;
+    out.lineEnding = form.lineEnding;
+    out.byteOrderMark = form.byteOrderMark;
+    std::vector<std::string_view> columns;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (!dropped_[i])
-            writer_->field(names_[i]);
+            columns.emplace_back(names_[i]);
     }
-    for (const std::string_view name : kAddedColumns)
-        writer_->field(name);
-    writer_->endRecord();
+    columns.insert(columns.end(), kAddedColumns.begin(), kAddedColumns.end());
+    out_->header(columns, out);
     return flush();
 }
 
@@ -359,6 +321,62 @@ void Runner::checkQuotes(const csv::Record& record)
     }
 }
 
+void Runner::readMeasurement(const InputRow& row, int k)
+{
+    const csv::Record& record = row.record;
+    const std::size_t column = measurement_[static_cast<std::size_t>(k)];
+    if (column >= record.fields.size()) {
+        addError(record, column, "faltando");
+        return;
+    }
+    const std::string_view text = record.fields[column];
+    const CellType type = column < row.cells.size() ? row.cells[column].type : CellType::Text;
+    if (type == CellType::Number) {
+        // The number the spreadsheet holds, with no text to read a decimal mark from.
+        const double value = row.cells[column].number;
+        if (!isComputable(value)) {
+            addError(record, column, problemText(FieldProblem::TooLarge), text);
+            return;
+        }
+        m_[k] = value;
+        read_[static_cast<std::size_t>(k)] = true;
+        return;
+    }
+    if (type != CellType::Text) {
+        addError(record, column,
+                 type == CellType::Date ? "uma data, não um número" : "não numérico", text);
+        return;
+    }
+    const FieldValue value = readField(text, decimalComma_);
+    if (value.problem != FieldProblem::None) {
+        addError(record, column, problemText(value.problem),
+                 value.problem == FieldProblem::Empty ? std::string_view{} : text);
+        return;
+    }
+    if (typed_)
+        addWarning(record, column, "número guardado como texto na planilha, lido do texto", text);
+    m_[k] = value.value;
+    read_[static_cast<std::size_t>(k)] = true;
+}
+
+// A field longer than an output cell can hold is cut there; the row says so.
+void Runner::checkTextLimit(const InputRow& row)
+{
+    const std::size_t limit = out_ ? out_->textLimit() : 0;
+    if (limit == 0)
+        return;
+    const csv::Record& record = row.record;
+    for (std::size_t i = 0; i < record.fields.size() && i < names_.size(); ++i) {
+        if (record.fields[i].size() <= limit || dropped_[i])
+            continue;
+        if (const std::size_t n = characters(record.fields[i]); n > limit) {
+            addWarning(record, i,
+                       "texto de " + std::to_string(n) + " caracteres, cortado nos " +
+                           std::to_string(limit) + " que uma célula da planilha guarda");
+        }
+    }
+}
+
 void Runner::plausibility(const csv::Record& record, const MeasurementSet& m)
 {
     for (int k = 1; k <= kMeasurementCount; ++k) {
@@ -369,20 +387,26 @@ void Runner::plausibility(const csv::Record& record, const MeasurementSet& m)
     }
 }
 
+void Runner::failWrite()
+{
+    fatal(out_->error());
+    result.outputFailed = true;
+}
+
 bool Runner::flush()
 {
-    if (!out_ || !writer_ || writer_->size() == 0)
-        return true;
-    if (!out_->write(writer_->bytes())) {
-        fatal("não foi possível gravar a saída");
+    if (!out_ || failed())
+        return !failed();
+    if (!out_->flush()) {
+        failWrite();
         return false;
     }
-    writer_->clear();
     return true;
 }
 
-void Runner::row(const csv::Record& record)
+void Runner::row(const InputRow& row)
 {
+    const csv::Record& record = row.record;
     ++result.rows;
     errors_.clear();
     warnings_.clear();
@@ -407,35 +431,26 @@ void Runner::row(const csv::Record& record)
             text += " (os campos a mais não foram repetidos na saída)";
         addError(record, kNone, text);
     }
+    for (const Note& note : row.notes)
+        addWarning(record, note.field, note.text);
+    checkTextLimit(row);
 
-    MeasurementSet m;
-    for (int k = 1; k <= kMeasurementCount; ++k) {
-        const std::size_t column = measurement_[static_cast<std::size_t>(k)];
-        if (column >= n) {
-            addError(record, column, "faltando");
-            continue;
-        }
-        const FieldValue value = readField(record.fields[column], decimalComma_);
-        if (value.problem != FieldProblem::None) {
-            addError(record, column, problemText(value.problem),
-                     value.problem == FieldProblem::Empty ? std::string_view{}
-                                                          : record.fields[column]);
-            continue;
-        }
-        m[k] = value.value;
-    }
+    m_ = MeasurementSet();
+    read_.fill(false);
+    for (int k = 1; k <= kMeasurementCount; ++k)
+        readMeasurement(row, k);
 
     if (!errors_.empty()) {
         ++result.withErrors;
         ++result.validation.rowsWithErrors;
         if (!warnings_.empty())
             ++result.withWarnings;
-        writeRow(record, nullptr);
+        writeRow(row, nullptr);
         return;
     }
 
-    const EstimationResult r = estimate(m, mark_);
-    plausibility(record, m);
+    const EstimationResult r = estimate(m_, mark_);
+    plausibility(record, m_);
     ++result.estimated;
     if (options_.validate) {
         const std::string_view sexField = sex_ < n ? record.fields[sex_] : std::string_view{};
@@ -449,32 +464,38 @@ void Runner::row(const csv::Record& record)
     }
     if (!warnings_.empty())
         ++result.withWarnings;
-    writeRow(record, &r);
+    writeRow(row, &r);
 }
 
-void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
+void Runner::writeRow(const InputRow& row, const EstimationResult* r)
 {
-    if (!writer_)
+    if (!out_)
         return;
+    const csv::Record& record = row.record;
     ++result.written;
-    CsvWriter& w = *writer_;
+    RowWriter& w = *out_;
     // Fields past the header's are left out (the error says so); missing ones are empty.
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (dropped_[i])
             continue;
         std::string_view field = i < record.fields.size() ? record.fields[i] : std::string_view{};
+        const Cell cell = i < row.cells.size() ? row.cells[i] : Cell{};
         if (record.invalidUtf8Field != kNone && !csv::isValidUtf8(field)) {
             field_.clear();
             csv::appendReplacingInvalidUtf8(field_, field);
             field = field_;
-        } else if (r && rewriteMeasurements_ && isMeasurementColumn(i)) {
+        } else if (r && rewriteMeasurements_ && isMeasurementColumn(i) &&
+                   cell.type == CellType::Text) {
             field_.assign(field);
             std::replace_if(
-                field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; },
-                w.decimalMark());
+                field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; }, mark_);
             field = field_;
         }
-        w.field(field);
+        const int k = measurementOf_[i];
+        if (k != 0 && read_[static_cast<std::size_t>(k)] && cell.type == CellType::Text)
+            w.measurement(field, m_[k]);
+        else
+            w.copy(field, cell);
     }
     if (r) {
         w.exact(r->logit);
@@ -486,17 +507,17 @@ void Runner::writeRow(const csv::Record& record, const EstimationResult* r)
         w.exact(r->maleScore);
         for (int method = 0; method < kMethodCount; ++method) {
             const char code = static_cast<char>(verdictOf(*r, method));
-            w.field(std::string_view(&code, 1));
+            w.text(std::string_view(&code, 1));
         }
-        w.field(concordance(*r));
+        w.text(concordance(*r));
     } else {
-        w.emptyFields(13); // the twelve result columns and the concordance
+        w.empty(13); // the twelve result columns and the concordance
     }
-    w.field(errors_);
-    w.field(warnings_);
-    w.endRecord();
-    if (w.size() >= kWriteChunk)
-        flush();
+    w.text(errors_);
+    w.text(warnings_);
+    w.endRow();
+    if (w.failed())
+        failWrite();
 }
 
 void Runner::finish()
@@ -525,75 +546,36 @@ std::string summary(const Result& result, bool wroteOutput)
     return line;
 }
 
-Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
+Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnostics& diagnostics)
 {
     Runner runner(out, options, diagnostics);
-    DecodingSource text(in, [&](std::string_view notice) { diagnostics(notice); });
-
-    // The delimiter is chosen on the first line, so read until it is whole.
-    std::string head;
-    std::vector<char> chunk(kReadChunk);
-    bool ended = false;
-    std::string_view line;
-    for (;;) {
-        line = csv::firstLine(head, ended);
-        if (!line.empty() || ended)
-            break;
-        if (head.size() > kLongestHeader) {
-            runner.fatal("a primeira linha é longa demais para um cabeçalho");
-            return runner.result;
-        }
-        const long n = text.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            runner.fatal("erro de leitura do arquivo");
-            return runner.result;
-        }
-        head.append(chunk.data(), static_cast<std::size_t>(n));
-        ended = n == 0;
-    }
-    if (line.empty()) {
-        runner.fatal("o arquivo está vazio");
-        return runner.result;
-    }
-
-    const char delimiter = chooseDelimiter(line);
-    csv::Reader reader(delimiter);
-    csv::Record record;
+    InputRow row;
     bool haveHeader = false;
-    const auto drain = [&]() {
-        while (!runner.failed() && reader.next(record)) {
-            if (record.blank)
-                continue; // a line with no bytes at all is no row
-            if (!haveHeader) {
-                haveHeader = true;
-                runner.header(record, reader.hadByteOrderMark(), delimiter);
-            } else {
-                runner.row(record);
-            }
+    while (!runner.failed() && in.next(row)) {
+        if (!haveHeader) {
+            haveHeader = true;
+            runner.header(row.record, in.form());
+        } else {
+            runner.row(row);
         }
-    };
-
-    reader.feed(head);
-    drain();
-    while (!ended && !runner.failed()) {
-        const long n = text.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            runner.fatal("erro de leitura do arquivo");
-            return runner.result;
-        }
-        if (n == 0)
-            break;
-        reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        drain();
     }
-    reader.finish();
-    drain();
+    if (!runner.failed() && !in.failure().empty())
+        runner.fatal(in.failure());
     if (!haveHeader && !runner.failed())
         runner.fatal("o arquivo está vazio");
     if (runner.failed() || !runner.flush())
         return runner.result;
     runner.finish();
     return runner.result;
+}
+
+Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
+{
+    CsvRowSource source(in, [&](std::string_view notice) { diagnostics(notice); });
+    std::optional<CsvRowWriter> writer;
+    if (out)
+        writer.emplace(*out);
+    return run(source, writer ? &*writer : nullptr, options, diagnostics);
 }
 
 } // namespace talumo::batch

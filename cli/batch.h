@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Estimating a whole collection: reads a CSV stream, writes each record again with the results
-// of the three methods, and reports every record it cannot estimate. Streams with constant
+// Estimating a whole collection: reads rows (of a CSV stream or a spreadsheet), writes each one
+// again with the results of the three methods, and reports every row it cannot estimate. Streams with constant
 // memory. Every input record gives exactly one output record, in order; a damaged quote is
 // reported on its row and the lines it would have swallowed are read on their own.
 
 #include "cli/exit_status.h"
+#include "cli/rows.h"
 #include "cli/source.h"
 #include "cli/validation.h"
 
@@ -52,6 +53,7 @@ using Outcome = ExitStatus;
 struct Result {
     Outcome outcome = Outcome::Done;
     std::string reason; // with Failed: one line saying why, in Portuguese
+    bool outputFailed = false; // with Failed: the output could not be written (reason says why)
     std::uint64_t rows = 0, written = 0, estimated = 0, withErrors = 0, withWarnings = 0;
     std::uint64_t unshown = 0; // diagnostics past Options::maxMessages, only counted
     char delimiter = ',';
@@ -65,6 +67,9 @@ using Diagnostics = std::function<void(std::string_view)>;
 
 // Reads the collection from `in` and, when `out` is given, writes the estimated collection to
 // it. With Failed nothing useful was written and the output must be discarded.
+Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnostics& diagnostics);
+
+// The same for a CSV collection written as CSV.
 Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics);
 
 // The line that closes a run: rows read and, with an output, rows written; how many were

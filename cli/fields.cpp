@@ -34,6 +34,16 @@ FieldValue readField(std::string_view field, bool decimalComma)
     return {reading.value, FieldProblem::None};
 }
 
+int measurementOfName(std::string_view name)
+{
+    name = trimBlanks(name);
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        if (equalsIgnoringCase(name, kMeasurementNames[static_cast<std::size_t>(k)].label))
+            return k;
+    }
+    return 0;
+}
+
 std::string_view problemText(FieldProblem problem)
 {
     switch (problem) {

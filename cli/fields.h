@@ -22,6 +22,10 @@ struct FieldValue {
 
 FieldValue readField(std::string_view field, bool decimalComma);
 
+// Which measurement (1 to 4) a header's column names, in any case and with surrounding blanks;
+// 0 for none.
+int measurementOfName(std::string_view name);
+
 std::string_view problemText(FieldProblem problem); // Portuguese, for the error column
 
 // The range of millimetres a measurement can plausibly take: from 0.6 times the lower female

@@ -1,0 +1,180 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/csv_rows.h"
+
+#include "cli/fields.h"
+#include "estimation/measurement.h"
+
+#include <array>
+#include <utility>
+
+namespace talumo::batch {
+
+namespace {
+
+constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
+constexpr std::size_t kReadChunk = std::size_t{1} << 18;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
+
+// The header read with `delimiter`: how many of the four measurements it names, how many fields.
+std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter)
+{
+    csv::Reader reader(delimiter);
+    reader.feed(line);
+    csv::Record record;
+    if (!reader.next(record)) {
+        reader.finish();
+        if (!reader.next(record))
+            return {0, 0};
+    }
+    std::array<bool, kMeasurementCount + 1> seen{};
+    int found = 0;
+    for (const std::string_view field : record.fields) {
+        const int k = measurementOfName(field);
+        if (k != 0 && !seen[static_cast<std::size_t>(k)]) {
+            seen[static_cast<std::size_t>(k)] = true;
+            ++found;
+        }
+    }
+    return {found, record.fields.size()};
+}
+
+} // namespace
+
+char chooseDelimiter(std::string_view line)
+{
+    char best = kDelimiters[0];
+    std::pair<int, std::size_t> bestFit{-1, 0};
+    for (const char d : kDelimiters) {
+        const auto fit = headerFit(line, d);
+        if (fit > bestFit) {
+            bestFit = fit;
+            best = d;
+        }
+    }
+    return best;
+}
+
+CsvRowSource::CsvRowSource(Source& in, Notice notice)
+    : text_(in, std::move(notice)), chunk_(kReadChunk)
+{
+}
+
+bool CsvRowSource::fail(std::string reason)
+{
+    failure_ = std::move(reason);
+    return false;
+}
+
+long CsvRowSource::read()
+{
+    const long n = text_.read(chunk_.data(), chunk_.size());
+    if (n < 0)
+        fail("erro de leitura do arquivo");
+    return n;
+}
+
+// The delimiter is chosen on the first line, so the bytes are read until it is whole.
+bool CsvRowSource::start()
+{
+    std::string_view line;
+    for (;;) {
+        line = csv::firstLine(head_, ended_);
+        if (!line.empty() || ended_)
+            break;
+        if (head_.size() > kLongestHeader)
+            return fail("a primeira linha é longa demais para um cabeçalho");
+        const long n = read();
+        if (n < 0)
+            return false;
+        head_.append(chunk_.data(), static_cast<std::size_t>(n));
+        ended_ = n == 0;
+    }
+    if (line.empty())
+        return fail("o arquivo está vazio");
+    form_.delimiter = chooseDelimiter(line);
+    reader_.emplace(form_.delimiter);
+    reader_->feed(head_);
+    return true;
+}
+
+bool CsvRowSource::next(InputRow& row)
+{
+    if (!started_) {
+        started_ = true;
+        if (!start())
+            return false;
+    }
+    if (!failure_.empty())
+        return false;
+    row.cells.clear();
+    row.notes.clear();
+    for (;;) {
+        if (reader_->next(row.record)) {
+            if (row.record.blank)
+                continue; // a line with no bytes at all is no row
+            if (!headerSeen_) {
+                headerSeen_ = true;
+                form_.byteOrderMark = reader_->hadByteOrderMark();
+                if (!row.record.lineEnding.empty())
+                    form_.lineEnding = row.record.lineEnding;
+            }
+            return true;
+        }
+        if (finished_)
+            return false;
+        if (ended_) {
+            reader_->finish();
+            finished_ = true;
+            continue;
+        }
+        const long n = read();
+        if (n < 0)
+            return false;
+        if (n == 0)
+            ended_ = true;
+        else
+            reader_->feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+void CsvRowWriter::header(const std::vector<std::string_view>& names, const OutputForm& form)
+{
+    writer_.emplace(form.delimiter, form.decimalMark, form.lineEnding);
+    if (form.byteOrderMark && !out_.write("\xEF\xBB\xBF"))
+        failed_ = true;
+    for (const std::string_view name : names)
+        writer_->field(name);
+    endRow();
+}
+
+void CsvRowWriter::copy(std::string_view text, const Cell& cell)
+{
+    // A spreadsheet's number has no written form of its own: it takes the output's mark.
+    if (cell.type == CellType::Number)
+        writer_->exact(cell.number);
+    else
+        writer_->field(text);
+}
+
+void CsvRowWriter::endRow()
+{
+    writer_->endRecord();
+    if (writer_->size() >= kWriteChunk)
+        flush();
+}
+
+bool CsvRowWriter::flush()
+{
+    if (failed_)
+        return false;
+    if (!writer_ || writer_->size() == 0)
+        return true;
+    if (!out_.write(writer_->bytes()))
+        failed_ = true;
+    writer_->clear();
+    return !failed_;
+}
+
+} // namespace talumo::batch
