@@ -4,13 +4,16 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/csv_rows.h"
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
+#include "cli/sheet_reader.h"
 #include "cli/single.h"
 #include "cli/usage.h"
 #include "cli/validation_report.h"
+#include "cli/xlsx_writer.h"
 #include "estimation/estimate.h"
 #include "estimation/measurement.h"
 #include "talumo/version.h"
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace talumo::batch {
 
@@ -97,9 +101,16 @@ std::string_view label(int k)
 
 class FileSource final : public Source {
 public:
-    explicit FileSource(std::FILE* file) : file_(file) {}
+    // `head`: the file's first bytes, already read to tell its kind; they come first.
+    FileSource(std::FILE* file, std::string head) : file_(file), head_(std::move(head)) {}
     long read(char* buffer, std::size_t size) override
     {
+        if (at_ < head_.size()) {
+            const std::size_t n = std::min(size, head_.size() - at_);
+            std::memcpy(buffer, head_.data() + at_, n);
+            at_ += n;
+            return static_cast<long>(n);
+        }
         const std::size_t n = std::fread(buffer, 1, size, file_);
         if (n == 0 && std::ferror(file_)) {
             error = errno;
@@ -111,6 +122,8 @@ public:
 
 private:
     std::FILE* file_;
+    std::string head_;
+    std::size_t at_ = 0;
 };
 
 class OutputSink final : public Sink {
@@ -233,27 +246,61 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
     return ExitStatus::Done;
 }
 
+bool hasSpreadsheetName(const QString& path)
+{
+    for (const char* suffix : {".xlsx", ".xlsm", ".ods"}) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 {
     const QString& inPath = request.input;
     const bool fromStdin = inPath == QLatin1String("-");
     const QString inName = fromStdin ? QStringLiteral("entrada padrão") : inPath;
+    const auto failIn = [&](const QString& why) {
+        say(QStringLiteral("%1: %2").arg(inName, why));
+        return ExitStatus::Failed;
+    };
     std::FILE* in = stdin;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
+    std::string head;
+    bool spreadsheet = false;
     if (!fromStdin) {
-        if (QFileInfo(inPath).isDir()) {
-            say(QStringLiteral("%1: %2").arg(inPath, openError(EISDIR)));
-            return ExitStatus::Failed;
-        }
+        if (QFileInfo(inPath).isDir())
+            return failIn(openError(EISDIR));
         owned.reset(std::fopen(QFile::encodeName(inPath).constData(), "rb"));
-        if (!owned) {
-            say(QStringLiteral("%1: %2").arg(inPath, openError(errno)));
-            return ExitStatus::Failed;
-        }
+        if (!owned)
+            return failIn(openError(errno));
         in = owned.get();
+        // The first bytes tell a spreadsheet's container from text, whatever the name says.
+        head.resize(8);
+        head.resize(std::fread(head.data(), 1, head.size(), in));
+        switch (kindOfHead(head)) {
+        case FileKind::Zip:
+            spreadsheet = true;
+            break;
+        case FileKind::OleCompound:
+            return failIn(QStringLiteral(
+                "é uma planilha protegida por senha ou do Excel 97-2003 (.xls); salve-a "
+                "sem senha como .xlsx, .ods ou .csv"));
+        case FileKind::Other:
+            if (hasSpreadsheetName(inPath)) {
+                return failIn(
+                    QStringLiteral("não é uma planilha XLSX nem ODS (não é um arquivo zip); se for "
+                                   "texto, dê-lhe o nome .csv"));
+            }
+            break;
+        }
     }
+    if (!spreadsheet && !request.sheet.isEmpty())
+        return failIn(QStringLiteral(
+            "--planilha só vale com uma planilha XLSX ou ODS, e esta entrada é CSV"));
 
     const bool toFile = request.wantsOutputFile();
+    const bool xlsx = request.outputFormat == Request::Format::Xlsx;
     if (toFile && !fromStdin && samePath(inPath, request.output)) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
                 .arg(request.output));
@@ -271,27 +318,67 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         output = &standardOutput.file();
     }
 
-    FileSource source(in);
+    std::unique_ptr<RowSource> source;
+    std::optional<FileSource> csvFile;
+    if (spreadsheet) {
+        owned.reset();
+        auto sheet = std::make_unique<SheetSource>();
+        if (!sheet->open(QFile::encodeName(inPath).toStdString(), request.sheet.toStdString()))
+            return failIn(QString::fromStdString(sheet->failure()));
+        source = std::move(sheet);
+    } else {
+        csvFile.emplace(in, std::move(head));
+        source = std::make_unique<CsvRowSource>(*csvFile, [](std::string_view line) { say(line); });
+    }
+
     std::unique_ptr<OutputSink> sink;
-    if (output)
+    std::unique_ptr<RowWriter> writer;
+    XlsxRowWriter* workbook = nullptr;
+    if (output && xlsx) {
+        auto w = std::make_unique<XlsxRowWriter>();
+        if (!w->open()) {
+            say(QStringLiteral("não foi possível gravar %1: %2")
+                    .arg(QString::fromStdString(output->name()),
+                         QString::fromStdString(w->error())));
+            return ExitStatus::Failed;
+        }
+        workbook = w.get();
+        writer = std::move(w);
+    } else if (output) {
         sink = std::make_unique<OutputSink>(*output);
+        writer = std::make_unique<CsvRowWriter>(*sink);
+    }
+    const auto failOut = [&](const std::string& why) {
+        if (output->failed()) {
+            if (output == &file)
+                say(file.error()); // standard output's failure is told at the end
+        } else {
+            say("não foi possível gravar " + output->name() + ": " + why);
+        }
+        file.discard();
+        return ExitStatus::Failed;
+    };
+
     Options options;
     options.validate = request.validate;
     options.outputDelimiter = request.outputDelimiter;
     options.outputDecimalMark = request.outputDecimalMark;
     const Result result =
-        run(source, sink.get(), options, [](std::string_view line) { say(line); });
+        run(*source, writer.get(), options, [](std::string_view line) { say(line); });
     if (result.outcome == Outcome::Failed) {
+        if (result.outputFailed)
+            return failOut(result.reason);
         file.discard();
-        if (output && output->failed()) {
-            if (output == &file)
-                say(file.error()); // standard output's failure is told at the end
-        } else if (source.error != 0)
-            say(QStringLiteral("%1: erro de leitura: %2")
-                    .arg(inName, QString::fromStdString(errorText(source.error))));
-        else
-            say(QStringLiteral("%1: %2").arg(inName, QString::fromStdString(result.reason)));
-        return ExitStatus::Failed;
+        if (csvFile && csvFile->error != 0)
+            return failIn(QStringLiteral("erro de leitura: %1")
+                              .arg(QString::fromStdString(errorText(csvFile->error))));
+        return failIn(QString::fromStdString(result.reason));
+    }
+    if (workbook) {
+        if (request.validate)
+            workbook->addValidation(result.validation);
+        if (!workbook->finish(*output))
+            return failOut(workbook->error());
     }
     if (toFile && !file.commit()) {
         say(file.error());

@@ -36,14 +36,18 @@ struct Options {
     QCommandLineOption observationsFile{QStringLiteral("observacoes-arquivo"), QString(),
                                         QStringLiteral("arquivo")};
     QCommandLineOption constants{QStringLiteral("constantes")};
+    QCommandLineOption input{QStringLiteral("entrada"), QString(), QStringLiteral("arquivo")};
+    QCommandLineOption sheet{QStringLiteral("planilha"), QString(), QStringLiteral("nome")};
+    QCommandLineOption outputFormat{QStringLiteral("formato-saida"), QString(),
+                                    QStringLiteral("formato")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
     QCommandLineOption version{
         {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
 
     QList<const QCommandLineOption*> valued() const
     {
-        return QList<const QCommandLineOption*>{&csv, &output, &outputDelimiter, &outputMark,
-                                                &report} +
+        return QList<const QCommandLineOption*>{&csv,    &output, &outputDelimiter, &outputMark,
+                                                &report, &input,  &sheet,           &outputFormat} +
                reportDetails();
     }
 
@@ -111,6 +115,7 @@ Parsed parseArguments(const QStringList& arguments)
                        o.report, o.constants, o.help, o.version});
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
+    parser.addOptions({o.input, o.sheet, o.outputFormat});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -162,16 +167,21 @@ Parsed parseArguments(const QStringList& arguments)
         if (!reportDetail && parser.isSet(*option))
             reportDetail = option;
     }
-    r.input = parser.value(o.csv);
+    r.input = parser.isSet(o.input) ? parser.value(o.input) : parser.value(o.csv);
+    r.sheet = parser.value(o.sheet);
     r.output = parser.value(o.output);
     r.validate = parser.isSet(o.validate);
     const bool collectionOnly = parser.isSet(o.output) || r.validate ||
-                                parser.isSet(o.outputDelimiter) || parser.isSet(o.outputMark);
+                                parser.isSet(o.outputDelimiter) || parser.isSet(o.outputMark) ||
+                                parser.isSet(o.sheet) || parser.isSet(o.outputFormat);
 
-    if (!parser.isSet(o.csv)) {
+    if (parser.isSet(o.csv) && parser.isSet(o.input))
+        return refuse(QStringLiteral("--csv e --entrada dizem a mesma coisa; dê só uma delas"));
+    if (!parser.isSet(o.csv) && !parser.isSet(o.input)) {
         if (collectionOnly)
-            return refuse(QStringLiteral(
-                "-o, --validar, --separador-saida e --decimal-saida só valem com --csv"));
+            return refuse(QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
+                                         "--formato-saida e --planilha só valem com --csv ou "
+                                         "--entrada"));
         if (r.values.size() != kMeasurementCount) {
             return refuse(
                 QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
@@ -220,6 +230,19 @@ Parsed parseArguments(const QStringList& arguments)
             return refuse(QStringLiteral("--decimal-saida: use virgula ou ponto"));
         r.outputDecimalMark = *m;
     }
+    if (parser.isSet(o.outputFormat)) {
+        const QString format = parser.value(o.outputFormat).toLower();
+        if (format == QLatin1String("xlsx"))
+            r.outputFormat = Request::Format::Xlsx;
+        else if (format != QLatin1String("csv"))
+            return refuse(QStringLiteral("--formato-saida: use csv ou xlsx"));
+    } else if (r.wantsOutputFile() &&
+               r.output.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        r.outputFormat = Request::Format::Xlsx;
+    }
+    if (r.outputFormat == Request::Format::Xlsx && parser.isSet(o.outputDelimiter))
+        return refuse(
+            QStringLiteral("--separador-saida é do CSV; uma saída XLSX não tem separador"));
     return {r, {}};
 }
 

@@ -25,11 +25,14 @@ struct Request {
     QString institution, registration, measuredBy, instrument, place;
     QDate examined;
     QString observations, observationsFile;
-    QString input;  // the collection ("-" is standard input)
+    QString input;  // the collection ("-" is standard input): CSV, XLSX or ODS
+    QString sheet;  // the spreadsheet's sheet to read; empty: the first
     QString output; // the estimated collection; empty or "-" is standard output
     bool validate = false;
     char outputDelimiter = 0;   // 0: the input's
     char outputDecimalMark = 0; // 0: the one that goes with the output's delimiter
+    enum class Format { Csv, Xlsx };
+    Format outputFormat = Format::Csv; // chosen by the option, else by the output's extension
 
     bool wantsOutputFile() const { return !output.isEmpty() && output != QLatin1String("-"); }
 };

@@ -1,0 +1,1072 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/sheet_reader.h"
+
+#include "cli/output_file.h"
+#include "cli/text_util.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace talumo::batch {
+
+namespace {
+
+const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QLatin1String kManifestNs("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::uint64_t kMostMergedCells = std::uint64_t{1} << 24;
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+// A spreadsheet's day count: days since 1899-12-30, the time of day as the fraction.
+constexpr std::int64_t kSerialOf1970 = 25569;
+constexpr double kLastSerial = 2958465.99999; // 9999-12-31, the last day either format shows
+
+std::optional<double> numberOf(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.remove_suffix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "2024-03-05" or "2024-03-05T10:30:00[.5]" (what ODS and XLSX's date cells hold) as a day count.
+std::optional<double> serialOfIso(std::string_view text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0.0;
+    const auto field = [&](std::size_t at, std::size_t len, int& out) {
+        if (text.size() < at + len)
+            return false;
+        const auto r = std::from_chars(text.data() + at, text.data() + at + len, out);
+        return r.ec == std::errc() && r.ptr == text.data() + at + len;
+    };
+    if (!field(0, 4, y) || text.size() < 10 || text[4] != '-' || !field(5, 2, mo) || text[7] != '-' ||
+        !field(8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    if (text.size() > 10) {
+        if (text[10] != 'T' || !field(11, 2, h) || text.size() < 16 || text[13] != ':' || !field(14, 2, mi))
+            return std::nullopt;
+        if (text.size() > 16) {
+            if (text[16] != ':')
+                return std::nullopt;
+            const auto r = std::from_chars(text.data() + 17, text.data() + text.size(), s);
+            if (r.ec != std::errc() || (r.ptr != text.data() + text.size() && *r.ptr != 'Z'))
+                return std::nullopt;
+        }
+    }
+    const double serial = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) +
+                                              kSerialOf1970) +
+                          (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    if (serial < 0.0 || serial > kLastSerial)
+        return std::nullopt;
+    return serial;
+}
+
+std::string isoOfSerial(double serial)
+{
+    auto seconds = static_cast<std::int64_t>(std::llround(serial * 86400.0));
+    const std::int64_t days = seconds / 86400;
+    seconds %= 86400;
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days - kSerialOf1970, y, m, d);
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    if (seconds != 0) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " %02lld:%02lld:%02lld",
+                           static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                           static_cast<long long>(seconds % 60));
+    }
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string shortest(double value)
+{
+    if (value == 0.0)
+        value = 0.0;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string utf8(QStringView text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// XLSX escapes a character that XML cannot hold as _xHHHH_.
+QString unescaped(QString text)
+{
+    qsizetype at = text.indexOf(QLatin1String("_x"));
+    while (at >= 0 && at + 7 <= text.size()) {
+        bool ok = false;
+        const uint code = QStringView(text).mid(at + 2, 4).toUInt(&ok, 16);
+        if (ok && text.at(at + 6) == QLatin1Char('_')) {
+            text.replace(at, 7, QChar(static_cast<char16_t>(code)));
+            at = text.indexOf(QLatin1String("_x"), at + 1);
+        } else {
+            at = text.indexOf(QLatin1String("_x"), at + 2);
+        }
+    }
+    return text;
+}
+
+// "AB12" as the zero-based column 27 and row 12; false when it is no cell reference.
+bool parseReference(QStringView ref, std::uint32_t& column, std::uint32_t& row)
+{
+    std::uint64_t c = 0, r = 0;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 0x80; ++i) {
+        c = c * 26 + static_cast<std::uint64_t>(ref.at(i).toUpper().unicode() - 'A' + 1);
+        if (c > (std::uint64_t{1} << 31))
+            return false;
+    }
+    if (i == 0)
+        return false;
+    const qsizetype digits = i;
+    for (; i < ref.size() && ref.at(i).isDigit() && ref.at(i).unicode() < 0x80; ++i) {
+        r = r * 10 + static_cast<std::uint64_t>(ref.at(i).unicode() - '0');
+        if (r > (std::uint64_t{1} << 31))
+            return false;
+    }
+    if (i != ref.size())
+        return false;
+    column = static_cast<std::uint32_t>(c - 1);
+    row = i == digits ? 0 : static_cast<std::uint32_t>(r);
+    return true;
+}
+
+std::string columnLetters(std::uint32_t column)
+{
+    std::string letters;
+    for (std::uint64_t c = std::uint64_t{column} + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters;
+}
+
+// Whether an XLSX number format shows a date or a time.
+bool isDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+        return true;
+    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+        } else if (bracket) {
+            bracket = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i; // the next character is shown as it is
+        } else if (QStringLiteral("dDmMyYhHsS").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One part of the container, inflated as it is read, within what the budget leaves.
+class ZipPart final : public QIODevice {
+public:
+    ZipPart(zip_file_t* file, std::uint64_t& budget) : file_(file), budget_(budget) { open(QIODevice::ReadOnly); }
+    ~ZipPart() override { zip_fclose(file_); }
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+    bool isSequential() const override { return true; }
+    bool overBudget = false;
+    bool damaged = false;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (overBudget || damaged)
+            return -1;
+        const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(size));
+        if (n < 0) {
+            damaged = true;
+            return -1;
+        }
+        if (static_cast<std::uint64_t>(n) > budget_) {
+            overBudget = true;
+            return -1;
+        }
+        budget_ -= static_cast<std::uint64_t>(n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    std::uint64_t& budget_;
+};
+
+struct CellValue {
+    CellType type = CellType::Text;
+    double number = 0.0;
+    std::string text;
+    bool empty() const { return type == CellType::Text && text.empty(); }
+};
+
+struct Merge {
+    std::uint32_t firstRow, lastRow, firstColumn, lastColumn;
+    std::optional<CellValue> value; // the top left cell's, once its row is read
+    std::string name;               // "A2:B3"
+};
+
+} // namespace
+
+FileKind kindOfHead(std::string_view head)
+{
+    if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06"))
+        return FileKind::Zip;
+    if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return FileKind::OleCompound;
+    return FileKind::Other;
+}
+
+enum class SheetFormat { Xlsx, Ods };
+
+struct SheetSource::State {
+    SheetLimits limits;
+    SheetFormat format = SheetFormat::Xlsx;
+    zip_t* zip = nullptr;
+    std::uint64_t budget = 0;
+    std::string failure;
+    std::string sheetName;
+
+    std::unique_ptr<ZipPart> part; // the sheet's XML, streamed
+    QXmlStreamReader xml;
+    bool ended = false;
+    std::string sheetPart;
+
+    // XLSX
+    std::vector<std::string> shared;
+    std::vector<bool> dateStyles;
+    bool date1904 = false;
+    // Both: merged areas, and the row being read as (column, value), columns rising
+    std::vector<Merge> merges;       // by first row
+    std::vector<std::size_t> active; // those that reach the current row
+    std::size_t nextMerge = 0;
+    std::uint64_t mergedCells = 0;
+    std::vector<std::pair<std::uint32_t, CellValue>> cells;
+    std::vector<std::string> notesOfRow;
+    std::uint32_t rowNumber = 0;
+    std::uint32_t repeatLeft = 0; // ODS: times the row just given comes again
+    std::size_t headerFields = 0;
+    bool headerSeen = false;
+    std::vector<std::string> texts;
+
+    ~State()
+    {
+        part.reset();
+        if (zip)
+            zip_discard(zip);
+    }
+
+    bool fail(std::string reason)
+    {
+        if (failure.empty())
+            failure = std::move(reason);
+        return false;
+    }
+
+    std::unique_ptr<ZipPart> openPart(const std::string& name, bool required);
+    bool step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    bool readPart(const std::string& name, bool required, const std::function<void(QXmlStreamReader&)>& onStart);
+
+    bool openXlsx(const std::string& sheet);
+    bool openOds(const std::string& sheet);
+    bool xlsxRow();
+    bool odsRow();
+    QString xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    QString odsText();  // the paragraphs of an ODS cell
+    void addCell(std::uint32_t column, CellValue value, std::uint32_t times = 1);
+    bool giveRow(InputRow& row);
+    void activate(std::uint32_t row);
+    bool coveredBelow(std::uint32_t row);
+    bool addMerge(Merge m);
+};
+
+std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, bool required)
+{
+    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    if (index < 0) {
+        if (required)
+            fail("a planilha está incompleta: falta a parte " + name);
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(zip));
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+            fail("a planilha está protegida por senha; salve uma cópia sem senha");
+        else
+            fail("não foi possível ler a parte " + name + " da planilha: " + zip_error_strerror(zip_get_error(zip)));
+        return nullptr;
+    }
+    return std::make_unique<ZipPart>(file, budget);
+}
+
+// The next token; false at the end of the part or on a failure (then with the reason).
+bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+{
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (from.overBudget) {
+        return fail("a planilha se expande a mais de " + std::to_string(limits.maxInflated >> 20) +
+                    " MiB ao ser descomprimida (uma bomba de zip?); recusada");
+    }
+    if (from.damaged)
+        return fail("a planilha está danificada (a parte " + name + " não se descomprime)");
+    if (token == QXmlStreamReader::DTD)
+        return fail("a parte " + name + " da planilha declara entidades XML (DTD), o que uma planilha não faz; recusada");
+    if (reader.hasError()) {
+        return fail("a parte " + name + " da planilha não é XML válido (linha " + std::to_string(reader.lineNumber()) +
+                    ": " + reader.errorString().toStdString() + ")");
+    }
+    return token != QXmlStreamReader::EndDocument;
+}
+
+// Reads a whole (small) part, handing every start element to `onStart`.
+bool SheetSource::State::readPart(const std::string& name, bool required,
+                                  const std::function<void(QXmlStreamReader&)>& onStart)
+{
+    const std::unique_ptr<ZipPart> p = openPart(name, required);
+    if (!p)
+        return failure.empty();
+    QXmlStreamReader reader(p.get());
+    while (step(reader, *p, name)) {
+        if (reader.isStartElement())
+            onStart(reader);
+    }
+    return failure.empty();
+}
+
+// The text of an <si> or <is> element: its runs' texts, the phonetic guides left out.
+QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+{
+    QString text;
+    int depth = 1, phonetic = 0;
+    while (depth > 0 && step(reader, from, name)) {
+        if (reader.isStartElement()) {
+            ++depth;
+            if (reader.name() == u"rPh") {
+                ++phonetic;
+            } else if (reader.name() == u"t" && phonetic == 0) {
+                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+            if (reader.name() == u"rPh")
+                --phonetic;
+        }
+    }
+    return unescaped(text);
+}
+
+namespace {
+
+// The text of an ODS paragraph's content: spaces, tabs and line breaks as elements, every
+// nested span's text, no annotation.
+void appendOdsText(QXmlStreamReader& xml, QString& text)
+{
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            text += xml.text();
+        } else if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.name();
+            if (name == u"s") {
+                const QStringView count = xml.attributes().value(kTextNs, QLatin1String("c"));
+                text += QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000), QLatin1Char(' '));
+                xml.skipCurrentElement();
+            } else if (name == u"tab") {
+                text += QLatin1Char('\t');
+                xml.skipCurrentElement();
+            } else if (name == u"line-break") {
+                text += QLatin1Char('\n');
+                xml.skipCurrentElement();
+            } else if (name == u"annotation" || name == u"note") {
+                xml.skipCurrentElement();
+            } else {
+                appendOdsText(xml, text);
+            }
+        } else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QString SheetSource::State::odsText()
+{
+    QString text;
+    bool first = true;
+    while (step(xml, *part, "content.xml")) {
+        if (xml.isEndElement())
+            break; // the cell's end
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"p" && xml.namespaceUri() == kTextNs) {
+            if (!first)
+                text += QLatin1Char('\n');
+            first = false;
+            appendOdsText(xml, text);
+        } else {
+            xml.skipCurrentElement(); // annotations and anything else that is not the cell's text
+        }
+    }
+    return text;
+}
+
+void SheetSource::State::addCell(std::uint32_t column, CellValue value, std::uint32_t times)
+{
+    if (value.empty())
+        return;
+    // Past the field limit one more cell is enough to say the row was cut.
+    const std::uint32_t room = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(times, std::max<std::uint64_t>(limits.maxFields + 1, column) - column + 1));
+    for (std::uint32_t i = 0; i < room; ++i)
+        cells.emplace_back(column + i, value);
+}
+
+bool SheetSource::State::openXlsx(const std::string& sheet)
+{
+    std::string workbook = "xl/workbook.xml";
+    if (!readPart("_rels/.rels", false, [&](QXmlStreamReader& r) {
+            if (r.name() == u"Relationship" && r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
+                workbook = utf8(r.attributes().value(QLatin1String("Target")));
+        }))
+        return false;
+    if (workbook.starts_with('/'))
+        workbook.erase(0, 1);
+    const std::size_t slash = workbook.rfind('/');
+    const std::string base = slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
+
+    std::vector<std::pair<std::string, std::string>> sheets; // name, relationship
+    if (!readPart(workbook, true, [&](QXmlStreamReader& r) {
+            if (r.name() == u"sheet") {
+                std::string id;
+                for (const QXmlStreamAttribute& a : r.attributes()) {
+                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                        id = utf8(a.value());
+                }
+                sheets.emplace_back(utf8(r.attributes().value(QLatin1String("name"))), id);
+            } else if (r.name() == u"workbookPr") {
+                const QStringView v = r.attributes().value(QLatin1String("date1904"));
+                date1904 = v == u"1" || v == u"true";
+            }
+        }))
+        return false;
+    std::map<std::string, std::string> targets;
+    std::string sharedPath, stylesPath;
+    const auto resolve = [&](QStringView target) {
+        std::string t = utf8(target);
+        return t.starts_with('/') ? t.substr(1) : base + t;
+    };
+    if (!readPart(base + "_rels/" + file + ".rels", true, [&](QXmlStreamReader& r) {
+            if (r.name() != u"Relationship")
+                return;
+            const QStringView type = r.attributes().value(QLatin1String("Type"));
+            const std::string target = resolve(r.attributes().value(QLatin1String("Target")));
+            targets[utf8(r.attributes().value(QLatin1String("Id")))] = target;
+            if (type.endsWith(u"/sharedStrings"))
+                sharedPath = target;
+            else if (type.endsWith(u"/styles"))
+                stylesPath = target;
+        }))
+        return false;
+    if (sheets.empty())
+        return fail("a planilha não tem nenhuma folha");
+    auto chosen = sheets.begin();
+    if (!sheet.empty()) {
+        chosen = std::find_if(sheets.begin(), sheets.end(), [&](const auto& s) { return s.first == sheet; });
+        if (chosen == sheets.end()) {
+            std::string names;
+            for (const auto& s : sheets)
+                names += (names.empty() ? "" : ", ") + ("\"" + s.first + "\"");
+            return fail("a planilha não tem a folha \"" + sheet + "\"; tem " + names);
+        }
+    }
+    sheetName = chosen->first;
+    const auto target = targets.find(chosen->second);
+    if (target == targets.end())
+        return fail("a planilha está danificada: a folha \"" + sheetName + "\" não aponta para parte nenhuma");
+
+    if (!stylesPath.empty()) {
+        std::map<int, QString> formats;
+        std::vector<int> styleFormats;
+        bool inCellXfs = false;
+        if (!readPart(stylesPath, false, [&](QXmlStreamReader& r) {
+                if (r.name() == u"numFmt") {
+                    formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] = r.attributes().value(QLatin1String("formatCode")).toString();
+                } else if (r.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
+                    inCellXfs = false;
+                } else if (r.name() == u"xf" && inCellXfs && styleFormats.size() < 1000000) {
+                    styleFormats.push_back(r.attributes().value(QLatin1String("numFmtId")).toInt());
+                }
+            }))
+            return false;
+        for (const int id : styleFormats)
+            dateStyles.push_back(isDateFormat(id, formats[id]));
+    }
+    if (!sharedPath.empty()) {
+        if (const std::unique_ptr<ZipPart> p = openPart(sharedPath, false)) {
+            QXmlStreamReader reader(p.get());
+            std::uint64_t held = 0;
+            while (step(reader, *p, sharedPath)) {
+                if (!reader.isStartElement() || reader.name() != u"si")
+                    continue;
+                shared.push_back(utf8(xlsxText(reader, *p, sharedPath)));
+                held += shared.back().size() + sizeof(std::string);
+                if (held > limits.maxSharedStrings) {
+                    return fail("os textos da planilha passam de " + std::to_string(limits.maxSharedStrings >> 20) +
+                                " MiB na memória; recusada");
+                }
+            }
+        }
+        if (!failure.empty())
+            return false;
+    }
+
+    // The merged areas come after the rows in the sheet's XML: a first pass finds them.
+    {
+        std::uint64_t passBudget = budget;
+        const zip_int64_t index = zip_name_locate(zip, target->second.c_str(), 0);
+        if (index < 0)
+            return fail("a planilha está incompleta: falta a parte " + target->second);
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+        if (!file)
+            return fail("não foi possível ler a parte " + target->second + " da planilha");
+        ZipPart first(file, passBudget);
+        QXmlStreamReader reader(&first);
+        while (step(reader, first, target->second)) {
+            if (!reader.isStartElement() || reader.name() != u"mergeCell")
+                continue;
+            const QStringView ref = reader.attributes().value(QLatin1String("ref"));
+            const qsizetype colon = ref.indexOf(u':');
+            Merge m{};
+            if (colon < 0 || !parseReference(ref.left(colon), m.firstColumn, m.firstRow) ||
+                !parseReference(ref.mid(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
+                m.lastRow < m.firstRow || m.lastColumn < m.firstColumn)
+                continue;
+            if (!addMerge(std::move(m)))
+                return false;
+        }
+        if (!failure.empty())
+            return false;
+        std::stable_sort(merges.begin(), merges.end(), [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
+    }
+
+    sheetPart = target->second;
+    part = openPart(sheetPart, true);
+    if (!part)
+        return false;
+    xml.setDevice(part.get());
+    while (step(xml, *part, target->second)) {
+        if (xml.isStartElement() && xml.name() == u"sheetData")
+            return true;
+    }
+    if (!failure.empty())
+        return false;
+    ended = true; // a sheet with no data at all
+    return true;
+}
+
+// The next row of the XLSX sheet into `cells`; false at the end of its data or on a failure.
+bool SheetSource::State::xlsxRow()
+{
+    const std::string& partName = sheetPart;
+    while (step(xml, *part, partName)) {
+        if (xml.isEndElement() && xml.name() == u"sheetData")
+            return false;
+        if (!xml.isStartElement() || xml.name() != u"row")
+            continue;
+        const QStringView r = xml.attributes().value(QLatin1String("r"));
+        std::uint32_t number = rowNumber + 1;
+        if (!r.isEmpty()) {
+            bool ok = false;
+            const qulonglong given = r.toULongLong(&ok);
+            if (!ok || given <= rowNumber)
+                return fail("a planilha está danificada: a linha " + utf8(r) + " vem fora de ordem");
+            number = given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
+        }
+        if (number > limits.maxRows) {
+            return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
+                        ", o limite do formato; nada foi lido dela");
+        }
+        rowNumber = number;
+        cells.clear();
+        std::uint32_t column = 0;
+        notesOfRow.clear();
+        while (step(xml, *part, partName)) {
+            if (xml.isEndElement() && xml.name() == u"row")
+                break;
+            if (!xml.isStartElement() || xml.name() != u"c")
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView ref = attributes.value(QLatin1String("r"));
+            std::uint32_t refRow = 0;
+            if (!ref.isEmpty() && !parseReference(ref, column, refRow))
+                return fail("a planilha está danificada: a célula " + utf8(ref) + " não tem um nome válido");
+            if (column >= limits.maxColumns)
+                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) + ", o limite do formato");
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            const int style = attributes.value(QLatin1String("s")).toInt();
+            QString value;
+            bool hasValue = false, formula = false;
+            QString inline_;
+            bool hasInline = false;
+            while (step(xml, *part, partName)) {
+                if (xml.isEndElement() && xml.name() == u"c")
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"f") {
+                    formula = true;
+                    xml.skipCurrentElement();
+                } else if (xml.name() == u"is") {
+                    inline_ = xlsxText(xml, *part, sheetPart);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (!failure.empty())
+                return false;
+            CellValue cell;
+            if (hasInline || type == u"inlineStr") {
+                cell.text = utf8(inline_);
+            } else if (!hasValue) {
+                if (formula) {
+                    notesOfRow.push_back(columnLetters(column) + std::to_string(rowNumber));
+                }
+            } else if (type == u"s") {
+                bool ok = false;
+                const qulonglong index = value.toULongLong(&ok);
+                if (!ok || index >= shared.size())
+                    return fail("a planilha está danificada: a célula " + columnLetters(column) + std::to_string(rowNumber) +
+                                " aponta para um texto que não existe");
+                cell.text = shared[index];
+            } else if (type == u"str" || type == u"e") {
+                cell.text = utf8(unescaped(value));
+            } else if (type == u"b") {
+                cell.type = CellType::Boolean;
+                cell.number = value.trimmed() == u"1" ? 1.0 : 0.0;
+                cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
+            } else if (type == u"d") {
+                if (const auto serial = serialOfIso(utf8(value))) {
+                    cell.type = CellType::Date;
+                    cell.number = *serial;
+                    cell.text = isoOfSerial(*serial);
+                } else {
+                    cell.text = utf8(value);
+                }
+            } else if (const auto n = numberOf(utf8(value))) {
+                const bool date = style >= 0 && static_cast<std::size_t>(style) < dateStyles.size() &&
+                                  dateStyles[static_cast<std::size_t>(style)];
+                const double serial = *n + (date1904 ? 1462.0 : 0.0);
+                if (date && serial >= 0.0 && serial <= kLastSerial) {
+                    cell.type = CellType::Date;
+                    cell.number = serial;
+                    cell.text = isoOfSerial(serial);
+                } else {
+                    cell.type = CellType::Number;
+                    cell.number = *n;
+                    cell.text = shortest(*n);
+                }
+            } else {
+                cell.text = utf8(value); // a number cell whose value is no number: kept as text
+            }
+            addCell(column, std::move(cell));
+            ++column;
+        }
+        return failure.empty();
+    }
+    return false;
+}
+
+bool SheetSource::State::openOds(const std::string& sheet)
+{
+    if (const std::unique_ptr<ZipPart> mime = openPart("mimetype", false)) {
+        char text[128] = {};
+        const qint64 n = mime->read(text, sizeof text - 1);
+        const std::string_view type(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (!type.starts_with(kOdsMime)) {
+            return fail("o arquivo é do tipo " + quotedForMessage(type) + ", não uma planilha ODS");
+        }
+    } else if (!failure.empty()) {
+        return false;
+    }
+    bool encrypted = false;
+    if (!readPart("META-INF/manifest.xml", false, [&](QXmlStreamReader& r) {
+            if (r.name() == u"encryption-data" && r.namespaceUri() == kManifestNs)
+                encrypted = true;
+        }))
+        return false;
+    if (encrypted)
+        return fail("a planilha está protegida por senha; salve uma cópia sem senha");
+
+    part = openPart("content.xml", true);
+    if (!part)
+        return false;
+    xml.setDevice(part.get());
+    std::vector<std::string> names;
+    while (step(xml, *part, "content.xml")) {
+        if (!xml.isStartElement() || xml.name() != u"table" || xml.namespaceUri() != kTableNs)
+            continue;
+        const std::string name = utf8(xml.attributes().value(kTableNs, QLatin1String("name")));
+        if (sheet.empty() || name == sheet) {
+            sheetName = name;
+            return true;
+        }
+        names.push_back(name);
+        xml.skipCurrentElement();
+    }
+    if (!failure.empty())
+        return false;
+    if (names.empty())
+        return fail("a planilha não tem nenhuma folha");
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
+    return fail("a planilha não tem a folha \"" + sheet + "\"; tem " + list);
+}
+
+// The next ODS row into `cells`: a row repeated gives itself again first; empty rows are passed
+// over however often they repeat.
+bool SheetSource::State::odsRow()
+{
+    if (repeatLeft > 0) {
+        --repeatLeft;
+        ++rowNumber;
+        return true;
+    }
+    while (step(xml, *part, "content.xml")) {
+        if (xml.isEndElement() && xml.name() == u"table" && xml.namespaceUri() == kTableNs)
+            return false;
+        if (!xml.isStartElement() || xml.name() != u"table-row")
+            continue;
+        const QStringView repeatedText = xml.attributes().value(kTableNs, QLatin1String("number-rows-repeated"));
+        const std::uint64_t repeated = repeatedText.isEmpty() ? 1 : std::max<qulonglong>(repeatedText.toULongLong(), 1);
+        const std::uint64_t first = std::uint64_t{rowNumber} + 1;
+        cells.clear();
+        notesOfRow.clear();
+        std::uint64_t column = 0;
+        while (step(xml, *part, "content.xml")) {
+            if (xml.isEndElement() && xml.name() == u"table-row")
+                break;
+            if (!xml.isStartElement())
+                continue;
+            const bool covered = xml.name() == u"covered-table-cell";
+            if (!covered && xml.name() != u"table-cell") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringView times = a.value(kTableNs, QLatin1String("number-columns-repeated"));
+            const std::uint64_t count = times.isEmpty() ? 1 : std::max<qulonglong>(times.toULongLong(), 1);
+            const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
+            const bool formula = !a.value(kTableNs, QLatin1String("formula")).isEmpty();
+            const std::uint64_t rowsSpanned = a.value(kTableNs, QLatin1String("number-rows-spanned")).toULongLong();
+            const std::uint64_t columnsSpanned = a.value(kTableNs, QLatin1String("number-columns-spanned")).toULongLong();
+            CellValue cell;
+            const QString shown = odsText();
+            if (!failure.empty())
+                return false;
+            if (type == u"float" || type == u"percentage" || type == u"currency") {
+                if (const auto n = numberOf(utf8(a.value(kOfficeNs, QLatin1String("value"))))) {
+                    cell.type = CellType::Number;
+                    cell.number = *n;
+                    cell.text = shortest(*n);
+                } else {
+                    cell.text = utf8(shown);
+                }
+            } else if (type == u"date") {
+                if (const auto serial = serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
+                    cell.type = CellType::Date;
+                    cell.number = *serial;
+                    cell.text = isoOfSerial(*serial);
+                } else {
+                    cell.text = utf8(shown);
+                }
+            } else if (type == u"boolean") {
+                cell.type = CellType::Boolean;
+                cell.number = a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
+                cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
+            } else if (type == u"string") {
+                const QStringView given = a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
+                cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
+            } else if (type.isEmpty() && formula) {
+                if (column < limits.maxColumns)
+                    notesOfRow.push_back(columnLetters(static_cast<std::uint32_t>(column)) + std::to_string(first));
+            } else {
+                cell.text = utf8(shown);
+            }
+            if (column + count > limits.maxColumns && !cell.empty())
+                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) + ", o limite do formato");
+            if (!covered && (rowsSpanned > 1 || columnsSpanned > 1) && first <= limits.maxRows && column < limits.maxColumns) {
+                Merge m{};
+                m.firstRow = static_cast<std::uint32_t>(first);
+                m.firstColumn = static_cast<std::uint32_t>(column);
+                m.lastRow = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(first + std::max<std::uint64_t>(rowsSpanned, 1) - 1, limits.maxRows));
+                m.lastColumn = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(column + std::max<std::uint64_t>(columnsSpanned, 1) - 1, limits.maxColumns));
+                if (!addMerge(std::move(m)))
+                    return false;
+            }
+            if (column < limits.maxColumns)
+                addCell(static_cast<std::uint32_t>(column), std::move(cell),
+                        static_cast<std::uint32_t>(std::min<std::uint64_t>(count, limits.maxColumns)));
+            column += count;
+        }
+        if (!failure.empty())
+            return false;
+        if (cells.empty() && notesOfRow.empty() && !coveredBelow(static_cast<std::uint32_t>(std::min<std::uint64_t>(first, limits.maxRows)))) {
+            // Empty rows, however many, are no rows (a sheet ends with a million of them).
+            rowNumber = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + repeated - 1, limits.maxRows + std::uint64_t{1}));
+            continue;
+        }
+        if (first + repeated - 1 > limits.maxRows) {
+            return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
+                        ", o limite do formato; nada foi lido dela");
+        }
+        rowNumber = static_cast<std::uint32_t>(first);
+        repeatLeft = static_cast<std::uint32_t>(repeated - 1);
+        return true;
+    }
+    return false;
+}
+
+// The merged areas that reach row `row`, in `active`; those that ended before it dropped.
+void SheetSource::State::activate(std::uint32_t row)
+{
+    while (nextMerge < merges.size() && merges[nextMerge].firstRow <= row)
+        active.push_back(nextMerge++);
+    std::erase_if(active, [&](std::size_t m) { return merges[m].lastRow < row; });
+}
+
+// Whether a merged area gives a value to a cell of row `row` below its first row.
+bool SheetSource::State::coveredBelow(std::uint32_t row)
+{
+    activate(row);
+    return std::any_of(active.begin(), active.end(), [&](std::size_t i) {
+        const Merge& m = merges[i];
+        return m.value && !m.value->empty() && row > m.firstRow;
+    });
+}
+
+// A merged area, once its bounds are known; false when the areas together cover more cells
+// than a sheet of the field limit's width could (a file made to multiply its rows).
+bool SheetSource::State::addMerge(Merge m)
+{
+    m.lastColumn = std::min<std::uint32_t>(m.lastColumn, static_cast<std::uint32_t>(limits.maxFields));
+    m.lastRow = std::min(m.lastRow, limits.maxRows);
+    mergedCells += std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1);
+    if (mergedCells > kMostMergedCells)
+        return fail("as áreas mescladas da planilha cobrem mais de " + std::to_string(kMostMergedCells) +
+                    " células; recusada");
+    m.name = columnLetters(m.firstColumn) + std::to_string(m.firstRow) + ":" + columnLetters(m.lastColumn) +
+             std::to_string(m.lastRow);
+    merges.push_back(std::move(m));
+    return true;
+}
+
+// The row read into `cells` as the runner's row: the header's number of fields (more when
+// cells lie past it), merged areas filled in, the texts within the row limit.
+bool SheetSource::State::giveRow(InputRow& row)
+{
+    row.notes.clear();
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool header = !headerSeen;
+    std::size_t n = cells.empty() ? 0 : std::size_t{cells.back().first} + 1;
+    activate(rowNumber);
+    for (const std::size_t i : active) {
+        Merge& m = merges[i];
+        if (rowNumber == m.firstRow && !m.value) {
+            const auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == m.firstColumn; });
+            m.value = it == cells.end() ? CellValue{} : it->second;
+        }
+        if (!header && m.value && !m.value->empty())
+            n = std::max(n, std::size_t{m.lastColumn} + 1);
+    }
+    if (header) {
+        headerSeen = true;
+        headerFields = std::min(n, limits.maxFields);
+    } else {
+        n = std::max(n, headerFields);
+    }
+    csv::Record& record = row.record;
+    record = csv::Record();
+    record.line = rowNumber;
+    record.lastLine = rowNumber;
+    record.lineEnding = "\n";
+    if (n > limits.maxFields) {
+        n = limits.maxFields;
+        record.truncated = true;
+    }
+    texts.resize(n);
+    for (std::string& t : texts)
+        t.clear();
+    row.cells.assign(n, Cell{});
+    std::vector<bool> present(n, false);
+    std::size_t bytes = 0;
+    const auto put = [&](std::size_t column, const CellValue& value) {
+        if (bytes + value.text.size() > limits.maxRowBytes) {
+            record.truncated = true;
+            return false;
+        }
+        bytes += value.text.size();
+        texts[column] = value.text;
+        row.cells[column] = Cell{value.type, value.number};
+        present[column] = true;
+        return true;
+    };
+    for (const auto& [column, value] : cells) {
+        if (column >= n || !put(column, value))
+            break;
+    }
+    // A merged area's top left cell gives its value to the cells the area covers; the
+    // header's names stay one to a column.
+    for (const std::size_t i : active) {
+        const Merge& m = merges[i];
+        if (header || !m.value || m.value->empty())
+            continue;
+        for (std::size_t c = m.firstColumn; c <= m.lastColumn && c < n; ++c) {
+            if (present[c] || (rowNumber == m.firstRow && c == m.firstColumn))
+                continue;
+            if (!put(c, *m.value))
+                break;
+            row.notes.push_back({c, "valor da célula mesclada " + m.name});
+        }
+    }
+    record.fields.assign(texts.begin(), texts.end());
+    for (const std::string& cell : notesOfRow) {
+        row.notes.push_back({csv::kNone, "a fórmula da célula " + cell +
+                                             " não tem valor calculado guardado na planilha; a célula foi lida vazia "
+                                             "(abra e salve a planilha no programa de planilhas)"});
+    }
+    return true;
+}
+
+SheetSource::SheetSource(SheetLimits limits) : state_(std::make_unique<State>())
+{
+    state_->limits = limits;
+    state_->budget = limits.maxInflated;
+    form_.typed = true;
+}
+
+SheetSource::~SheetSource() = default;
+
+const std::string& SheetSource::failure() const
+{
+    return state_->failure;
+}
+
+const std::string& SheetSource::sheetName() const
+{
+    return state_->sheetName;
+}
+
+bool SheetSource::open(const std::string& path, const std::string& sheet)
+{
+    State& s = *state_;
+    int error = 0;
+    s.zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!s.zip) {
+        if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
+            return s.fail("não foi possível abrir a planilha: " + errorText(errno));
+        if (error == ZIP_ER_NOZIP)
+            return s.fail("não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo zip");
+        zip_error_t z;
+        zip_error_init_with_code(&z, error);
+        std::string why = zip_error_strerror(&z);
+        zip_error_fini(&z);
+        return s.fail("a planilha está danificada ou cortada (" + why + ")");
+    }
+    if (zip_name_locate(s.zip, "[Content_Types].xml", 0) >= 0) {
+        s.format = SheetFormat::Xlsx;
+        return s.openXlsx(sheet);
+    }
+    if (zip_name_locate(s.zip, "content.xml", 0) >= 0 || zip_name_locate(s.zip, "mimetype", 0) >= 0) {
+        s.format = SheetFormat::Ods;
+        return s.openOds(sheet);
+    }
+    return s.fail("é um arquivo zip, mas não uma planilha XLSX nem ODS");
+}
+
+bool SheetSource::next(InputRow& row)
+{
+    State& s = *state_;
+    if (!s.failure.empty() || s.ended)
+        return false;
+    for (;;) {
+        const bool got = s.format == SheetFormat::Xlsx ? s.xlsxRow() : s.odsRow();
+        if (!got) {
+            s.ended = true;
+            return false;
+        }
+        // In XLSX an empty row can still be written (for its height or style): it is no row either.
+        if (s.format == SheetFormat::Xlsx && s.cells.empty() && s.notesOfRow.empty() && !s.coveredBelow(s.rowNumber))
+            continue;
+        return s.giveRow(row);
+    }
+}
+
+} // namespace talumo::batch

@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A collection read from one sheet of a spreadsheet file: Excel's XLSX or OpenDocument's ODS.
+// The zip container is opened with libzip and each part's XML streamed through
+// QXmlStreamReader, so that rows come one at a time whatever the sheet's size.
+//
+// Cells keep what they held: a number cell is a number (no decimal mark is ever guessed), a
+// date a date, a text cell text (the runner reads a measurement from it by the CSV rules). A
+// formula gives its cached value, or an empty cell and a warning when none was stored; a
+// merged area gives its value to every cell it covers, with a warning (not in the header).
+// A row with no cell holding anything is no row, as a blank line of a CSV file is not.
+//
+// Hostile files are refused, never followed: a part that inflates past the limits (a zip
+// bomb), rows or columns past the format's bounds, an XML document type declaration (whose
+// entities could expand without end), a damaged or password-protected container.
+
+#include "cli/rows.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talumo::batch {
+
+
+struct SheetLimits {
+    std::uint64_t maxInflated = std::uint64_t{2} << 30;      // bytes inflated from all parts
+    std::uint64_t maxSharedStrings = std::uint64_t{256} << 20; // XLSX's shared texts, held in memory
+    std::size_t maxRowBytes = std::size_t{1} << 20;          // a row's text, as for a CSV record
+    std::size_t maxFields = 4096;                            // a row's fields, as for a CSV record
+    std::uint32_t maxRows = 1048576;                         // rows of a sheet (both formats' bound)
+    std::uint32_t maxColumns = 16384;                        // columns of a sheet (XLSX's bound)
+};
+
+class SheetSource final : public RowSource {
+public:
+    explicit SheetSource(SheetLimits limits = {});
+    ~SheetSource() override;
+    SheetSource(const SheetSource&) = delete;
+    SheetSource& operator=(const SheetSource&) = delete;
+
+    // Opens the file, XLSX or ODS by what the container holds, and the sheet named `sheet`
+    // (empty: the first); false with failure().
+    bool open(const std::string& path, const std::string& sheet = {});
+
+    bool next(InputRow& row) override;
+    const InputForm& form() const override { return form_; }
+    const std::string& failure() const override;
+
+    const std::string& sheetName() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    InputForm form_;
+};
+
+// What the first bytes of a file say it is, for choosing how to read it: a zip container (XLSX,
+// ODS), an OLE compound file (Excel 97-2003, or an XLSX encrypted with a password), or else.
+enum class FileKind { Zip, OleCompound, Other };
+FileKind kindOfHead(std::string_view head);
+
+} // namespace talumo::batch

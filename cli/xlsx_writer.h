@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The estimated collection as an Excel workbook (XLSX), through libxlsxwriter: measurements and
+// results are number cells, verdicts, sentences, errors and warnings text; the header row bold
+// and frozen; every column as wide as its longest text (up to a bound). The input's other cells
+// keep the type they had in a spreadsheet; CSV fields stay text.
+//
+// A zip container is finished by seeking back, so the workbook is first built in an unnamed
+// file in memory that vanishes with the process, whatever ends it; finish() then copies it
+// through an OutputFile, which writes every output safely. Rows stream: a row's cells are handed
+// to libxlsxwriter at once (its constant-memory mode), so memory grows with the finished
+// workbook's compressed size only. Pure C++, no Qt.
+
+#include "cli/rows.h"
+#include "cli/validation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace talumo::batch {
+
+class OutputFile;
+
+// The sheet's bounds: rows with the header, columns, characters in one cell.
+inline constexpr std::uint32_t kXlsxMaxRows = 1048576;
+inline constexpr std::size_t kXlsxMaxColumns = 16384;
+inline constexpr std::size_t kXlsxMaxText = 32767;
+
+class XlsxRowWriter final : public RowWriter {
+public:
+    XlsxRowWriter();
+    ~XlsxRowWriter() override;
+    XlsxRowWriter(const XlsxRowWriter&) = delete;
+    XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
+
+    // Starts the workbook; false with error().
+    bool open();
+
+    void header(const std::vector<std::string_view>& names, const OutputForm& form) override;
+    void copy(std::string_view text, const Cell& cell) override;
+    void measurement(std::string_view, double value) override { number(value, nullptr); }
+    void text(std::string_view text) override;
+    void exact(double value) override { number(value, nullptr); }
+    void hundredths(int n) override { number(n / 100.0, hundredths_); }
+    void empty(std::size_t n) override { column_ += static_cast<std::uint16_t>(n); }
+    void endRow() override;
+    bool flush() override { return !failed_; }
+    bool failed() const override { return failed_; }
+    std::string error() const override { return error_; }
+    std::size_t textLimit() const override { return kXlsxMaxText; }
+
+    // A second sheet, "validação", with every method's confusion table and accuracies.
+    void addValidation(const ValidationTally& tally);
+
+    // Closes the workbook and copies it into `out` (not committed); false with error(), or
+    // with out's own error when the copy failed.
+    bool finish(OutputFile& out);
+
+private:
+    void number(double value, lxw_format* format);
+    void fit(std::size_t width);
+    bool check(int error);
+    bool fail(std::string reason);
+
+    int fd_ = -1;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* hundredths_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
+    std::uint32_t row_ = 0;
+    std::uint16_t column_ = 0;
+    std::size_t columns_ = 0;
+    std::vector<std::size_t> widths_; // per column: the widest cell, in characters
+    std::string cellText_;           // a cell's text, ended by a zero for the library
+    std::string error_;
+    bool failed_ = false;
+};
+
+} // namespace talumo::batch
