@@ -259,7 +259,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 {
     const QString& inPath = request.input;
     const bool fromStdin = inPath == QLatin1String("-");
-    const QString inName = fromStdin ? QStringLiteral("entrada padrão") : inPath;
+    QString inName = fromStdin ? QStringLiteral("entrada padrão") : inPath;
     const auto failIn = [&](const QString& why) {
         say(QStringLiteral("%1: %2").arg(inName, why));
         return ExitStatus::Failed;
@@ -325,6 +325,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         auto sheet = std::make_unique<SheetSource>();
         if (!sheet->open(QFile::encodeName(inPath).toStdString(), request.sheet.toStdString()))
             return failIn(QString::fromStdString(sheet->failure()));
+        inName += QStringLiteral(" (folha \"%1\")").arg(QString::fromStdString(sheet->sheetName()));
         source = std::move(sheet);
     } else {
         csvFile.emplace(in, std::move(head));

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -278,7 +279,8 @@ struct SheetSource::State {
     SheetLimits limits;
     SheetFormat format = SheetFormat::Xlsx;
     zip_t* zip = nullptr;
-    std::uint64_t budget = 0;
+    std::uint64_t budget = 0;  // bytes that may still be inflated
+    std::uint64_t allowed = 0; // all that may be
     std::string failure;
     std::string sheetName;
 
@@ -297,7 +299,7 @@ struct SheetSource::State {
     std::size_t nextMerge = 0;
     std::uint64_t mergedCells = 0;
     std::vector<std::pair<std::uint32_t, CellValue>> cells;
-    std::vector<std::string> notesOfRow;
+    std::vector<std::pair<std::size_t, std::string>> notesOfRow; // formulas without a value: column, cell
     std::uint32_t rowNumber = 0;
     std::uint32_t repeatLeft = 0; // ODS: times the row just given comes again
     std::size_t headerFields = 0;
@@ -360,7 +362,7 @@ bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from, con
 {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (from.overBudget) {
-        return fail("a planilha se expande a mais de " + std::to_string(limits.maxInflated >> 20) +
+        return fail("a planilha se expande a mais de " + std::to_string(allowed >> 20) +
                     " MiB ao ser descomprimida (uma bomba de zip?); recusada");
     }
     if (from.damaged)
@@ -676,7 +678,7 @@ bool SheetSource::State::xlsxRow()
                     continue;
                 if (xml.name() == u"v") {
                     value = xml.readElementText();
-                    hasValue = true;
+                    hasValue = !value.isEmpty(); // an empty value is none (openpyxl writes one with a formula)
                 } else if (xml.name() == u"f") {
                     formula = true;
                     xml.skipCurrentElement();
@@ -694,7 +696,7 @@ bool SheetSource::State::xlsxRow()
                 cell.text = utf8(inline_);
             } else if (!hasValue) {
                 if (formula) {
-                    notesOfRow.push_back(columnLetters(column) + std::to_string(rowNumber));
+                    notesOfRow.emplace_back(column, columnLetters(column) + std::to_string(rowNumber));
                 }
             } else if (type == u"s") {
                 bool ok = false;
@@ -854,7 +856,7 @@ bool SheetSource::State::odsRow()
                 cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
             } else if (type.isEmpty() && formula) {
                 if (column < limits.maxColumns)
-                    notesOfRow.push_back(columnLetters(static_cast<std::uint32_t>(column)) + std::to_string(first));
+                    notesOfRow.emplace_back(column, columnLetters(static_cast<std::uint32_t>(column)) + std::to_string(first));
             } else {
                 cell.text = utf8(shown);
             }
@@ -997,8 +999,8 @@ bool SheetSource::State::giveRow(InputRow& row)
         }
     }
     record.fields.assign(texts.begin(), texts.end());
-    for (const std::string& cell : notesOfRow) {
-        row.notes.push_back({csv::kNone, "a fórmula da célula " + cell +
+    for (const auto& [column, cell] : notesOfRow) {
+        row.notes.push_back({column < n ? column : csv::kNone, "a fórmula da célula " + cell +
                                              " não tem valor calculado guardado na planilha; a célula foi lida vazia "
                                              "(abra e salve a planilha no programa de planilhas)"});
     }
@@ -1008,7 +1010,6 @@ bool SheetSource::State::giveRow(InputRow& row)
 SheetSource::SheetSource(SheetLimits limits) : state_(std::make_unique<State>())
 {
     state_->limits = limits;
-    state_->budget = limits.maxInflated;
     form_.typed = true;
 }
 
@@ -1040,6 +1041,11 @@ bool SheetSource::open(const std::string& path, const std::string& sheet)
         zip_error_fini(&z);
         return s.fail("a planilha está danificada ou cortada (" + why + ")");
     }
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    const SheetLimits& l = s.limits;
+    s.allowed = std::min(l.maxInflated, std::max(l.inflationFloor, ec ? 0 : size * l.inflationRatio));
+    s.budget = s.allowed;
     if (zip_name_locate(s.zip, "[Content_Types].xml", 0) >= 0) {
         s.format = SheetFormat::Xlsx;
         return s.openXlsx(sheet);

@@ -27,7 +27,12 @@ namespace talumo::batch {
 
 
 struct SheetLimits {
-    std::uint64_t maxInflated = std::uint64_t{2} << 30;      // bytes inflated from all parts
+    // Bytes inflated from all parts: the file's size times inflationRatio, at least
+    // inflationFloor, at most maxInflated. Real sheets inflate some ten times; a zip bomb, a
+    // thousand.
+    std::uint64_t maxInflated = std::uint64_t{2} << 30;
+    std::uint64_t inflationFloor = std::uint64_t{64} << 20;
+    std::uint64_t inflationRatio = 200;
     std::uint64_t maxSharedStrings = std::uint64_t{256} << 20; // XLSX's shared texts, held in memory
     std::size_t maxRowBytes = std::size_t{1} << 20;          // a row's text, as for a CSV record
     std::size_t maxFields = 4096;                            // a row's fields, as for a CSV record
