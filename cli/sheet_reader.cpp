@@ -97,9 +97,13 @@ std::optional<double> serialOfIso(std::string_view text)
                 return std::nullopt;
         }
     }
-    const double serial = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) +
-                                              kSerialOf1970) +
-                          (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    std::int64_t y2 = 0;
+    unsigned m2 = 0, d2 = 0;
+    civilFromDays(days, y2, m2, d2);
+    if (d2 != static_cast<unsigned>(d) || h > 23 || mi > 59 || s < 0.0 || s >= 61.0)
+        return std::nullopt; // 30 February is no date
+    const double serial = static_cast<double>(days + kSerialOf1970) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
     if (serial < 0.0 || serial > kLastSerial)
         return std::nullopt;
     return serial;
@@ -335,6 +339,7 @@ struct SheetSource::State {
     void activate(std::uint32_t row);
     bool coveredBelow(std::uint32_t row);
     bool addMerge(Merge m);
+    bool start(std::uint64_t size, const std::string& sheet);
 };
 
 std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, bool required)
@@ -1025,36 +1030,67 @@ const std::string& SheetSource::sheetName() const
     return state_->sheetName;
 }
 
+namespace {
+
+std::string zipFailure(int error)
+{
+    if (error == ZIP_ER_NOZIP)
+        return "não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo zip";
+    zip_error_t z;
+    zip_error_init_with_code(&z, error);
+    std::string why = zip_error_strerror(&z);
+    zip_error_fini(&z);
+    return "a planilha está danificada ou cortada (" + why + ")";
+}
+
+} // namespace
+
+bool SheetSource::State::start(std::uint64_t size, const std::string& sheet)
+{
+    allowed = std::min(limits.maxInflated, std::max(limits.inflationFloor, size * limits.inflationRatio));
+    budget = allowed;
+    if (zip_name_locate(zip, "[Content_Types].xml", 0) >= 0) {
+        format = SheetFormat::Xlsx;
+        return openXlsx(sheet);
+    }
+    if (zip_name_locate(zip, "content.xml", 0) >= 0 || zip_name_locate(zip, "mimetype", 0) >= 0) {
+        format = SheetFormat::Ods;
+        return openOds(sheet);
+    }
+    return fail("é um arquivo zip, mas não uma planilha XLSX nem ODS");
+}
+
 bool SheetSource::open(const std::string& path, const std::string& sheet)
 {
     State& s = *state_;
     int error = 0;
-    s.zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    s.zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!s.zip) {
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
             return s.fail("não foi possível abrir a planilha: " + errorText(errno));
-        if (error == ZIP_ER_NOZIP)
-            return s.fail("não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo zip");
-        zip_error_t z;
-        zip_error_init_with_code(&z, error);
-        std::string why = zip_error_strerror(&z);
-        zip_error_fini(&z);
-        return s.fail("a planilha está danificada ou cortada (" + why + ")");
+        return s.fail(zipFailure(error));
     }
     std::error_code ec;
     const std::uint64_t size = std::filesystem::file_size(path, ec);
-    const SheetLimits& l = s.limits;
-    s.allowed = std::min(l.maxInflated, std::max(l.inflationFloor, ec ? 0 : size * l.inflationRatio));
-    s.budget = s.allowed;
-    if (zip_name_locate(s.zip, "[Content_Types].xml", 0) >= 0) {
-        s.format = SheetFormat::Xlsx;
-        return s.openXlsx(sheet);
+    return s.start(ec ? 0 : size, sheet);
+}
+
+bool SheetSource::openBytes(std::string_view bytes, const std::string& sheet)
+{
+    State& s = *state_;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source)
+        s.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!s.zip) {
+        if (source)
+            zip_source_free(source);
+        return s.fail(zipFailure(code));
     }
-    if (zip_name_locate(s.zip, "content.xml", 0) >= 0 || zip_name_locate(s.zip, "mimetype", 0) >= 0) {
-        s.format = SheetFormat::Ods;
-        return s.openOds(sheet);
-    }
-    return s.fail("é um arquivo zip, mas não uma planilha XLSX nem ODS");
+    return s.start(bytes.size(), sheet);
 }
 
 bool SheetSource::next(InputRow& row)

@@ -50,6 +50,8 @@ public:
     // Opens the file, XLSX or ODS by what the container holds, and the sheet named `sheet`
     // (empty: the first); false with failure().
     bool open(const std::string& path, const std::string& sheet = {});
+    // The same from a file's bytes, which must outlive the source (for the fuzz target).
+    bool openBytes(std::string_view bytes, const std::string& sheet = {});
 
     bool next(InputRow& row) override;
     const InputForm& form() const override { return form_; }

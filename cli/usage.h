@@ -12,6 +12,7 @@ inline constexpr std::string_view kUsage = R"(Uso:
   talumo-cli --relatorio caso.pdf --caso ID [dados do relatório] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
   talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D]
   talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
+  talumo-cli --entrada colecao.xlsx|.ods|.csv [--planilha NOME] [-o saida.xlsx|saida.csv]
   talumo-cli --constantes | --help | --version
 
 Estima o sexo de um crânio seco a partir de quatro distâncias em milímetros, pelos três métodos
@@ -25,6 +26,9 @@ Um crânio:
 Opções:
   --json                 resultado (ou a validação) como um objeto JSON
   --csv ARQUIVO          estima cada linha de um arquivo CSV ("-" é a entrada padrão)
+  --entrada ARQUIVO      estima cada linha de uma planilha XLSX ou ODS (ou de um CSV)
+  --planilha NOME        a folha da planilha a ler (sem a opção: a primeira)
+  --formato-saida F      csv ou xlsx (sem a opção: xlsx se -o termina em .xlsx)
   -o, --saida ARQUIVO    grava o CSV estimado em ARQUIVO (sem -o: na saída padrão)
   --separador-saida S    separador do CSV gravado: virgula, ponto-e-virgula ou tab
                          (sem a opção: o da entrada)
@@ -48,8 +52,8 @@ Opções:
   -h, --help             mostra esta ajuda
   -V, --version          mostra a versão
 
-Para uma planilha com configurações brasileiras: --separador-saida ponto-e-virgula
---decimal-saida virgula.
+Para uma planilha com configurações brasileiras: -o saida.xlsx (números são números), ou em
+CSV --separador-saida ponto-e-virgula --decimal-saida virgula.
 
 Estado de saída: 0 tudo feito; 1 alguma linha do CSV com erro (a saída foi gravada);
 2 nada pôde ser feito (argumentos inválidos, arquivo ausente, ilegível, vazio ou sem as quatro
