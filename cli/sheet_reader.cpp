@@ -340,6 +340,7 @@ struct SheetSource::State {
     bool coveredBelow(std::uint32_t row);
     bool addMerge(Merge m);
     bool start(std::uint64_t size, const std::string& sheet);
+    bool mentionsMerges(const std::string& name);
 };
 
 std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, bool required)
@@ -486,6 +487,38 @@ void SheetSource::State::addCell(std::uint32_t column, CellValue value, std::uin
         cells.emplace_back(column + i, value);
 }
 
+// Whether the part's inflated bytes hold the word "mergeCell" anywhere (a merged area's
+// element, with any prefix, cannot be written without it).
+bool SheetSource::State::mentionsMerges(const std::string& name)
+{
+    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    zip_file_t* file = index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return true; // the reading proper says what is wrong
+    constexpr std::string_view kWord = "mergeCell";
+    std::uint64_t left = budget;
+    std::string chunk(std::size_t{1} << 16, '\0');
+    std::size_t kept = 0; // the end of the previous piece, for a word cut in two
+    bool found = false;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk.data() + kept, chunk.size() - kept);
+        if (n <= 0 || static_cast<std::uint64_t>(n) > left) {
+            found = n != 0; // a damaged or oversized part: the reading proper says so
+            break;
+        }
+        left -= static_cast<std::uint64_t>(n);
+        const std::string_view piece(chunk.data(), kept + static_cast<std::size_t>(n));
+        if (piece.find(kWord) != std::string_view::npos) {
+            found = true;
+            break;
+        }
+        kept = std::min(piece.size(), kWord.size() - 1);
+        std::memmove(chunk.data(), piece.data() + piece.size() - kept, kept);
+    }
+    zip_fclose(file);
+    return found;
+}
+
 bool SheetSource::State::openXlsx(const std::string& sheet)
 {
     std::string workbook = "xl/workbook.xml";
@@ -588,8 +621,9 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
             return false;
     }
 
-    // The merged areas come after the rows in the sheet's XML: a first pass finds them.
-    {
+    // The merged areas come after the rows in the sheet's XML: a first pass finds them. The
+    // XML is read only when its bytes name them at all (most sheets have none).
+    if (mentionsMerges(target->second)) {
         std::uint64_t passBudget = budget;
         const zip_int64_t index = zip_name_locate(zip, target->second.c_str(), 0);
         if (index < 0)
