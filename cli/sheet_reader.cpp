@@ -67,7 +67,8 @@ std::optional<double> numberOf(std::string_view text)
         text.remove_suffix(1);
     double value = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -83,11 +84,12 @@ std::optional<double> serialOfIso(std::string_view text)
         const auto r = std::from_chars(text.data() + at, text.data() + at + len, out);
         return r.ec == std::errc() && r.ptr == text.data() + at + len;
     };
-    if (!field(0, 4, y) || text.size() < 10 || text[4] != '-' || !field(5, 2, mo) || text[7] != '-' ||
-        !field(8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31)
+    if (!field(0, 4, y) || text.size() < 10 || text[4] != '-' || !field(5, 2, mo) ||
+        text[7] != '-' || !field(8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31)
         return std::nullopt;
     if (text.size() > 10) {
-        if (text[10] != 'T' || !field(11, 2, h) || text.size() < 16 || text[13] != ':' || !field(14, 2, mi))
+        if (text[10] != 'T' || !field(11, 2, h) || text.size() < 16 || text[13] != ':' ||
+            !field(14, 2, mi))
             return std::nullopt;
         if (text.size() > 16) {
             if (text[16] != ':')
@@ -103,7 +105,8 @@ std::optional<double> serialOfIso(std::string_view text)
     civilFromDays(days, y2, m2, d2);
     if (d2 != static_cast<unsigned>(d) || h > 23 || mi > 59 || s < 0.0 || s >= 61.0)
         return std::nullopt; // 30 February is no date
-    const double serial = static_cast<double>(days + kSerialOf1970) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    const double serial =
+        static_cast<double>(days + kSerialOf1970) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
     if (serial < 0.0 || serial > kLastSerial)
         return std::nullopt;
     return serial;
@@ -120,8 +123,9 @@ std::string isoOfSerial(double serial)
     char text[32];
     int n = std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
     if (seconds != 0) {
-        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " %02lld:%02lld:%02lld",
-                           static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                           " %02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                           static_cast<long long>(seconds / 60 % 60),
                            static_cast<long long>(seconds % 60));
     }
     return std::string(text, static_cast<std::size_t>(n));
@@ -186,8 +190,11 @@ bool parseReference(QStringView ref, std::uint32_t& column, std::uint32_t& row)
 std::string columnLetters(std::uint32_t column)
 {
     std::string letters;
-    for (std::uint64_t c = std::uint64_t{column} + 1; c > 0; c = (c - 1) / 26)
+    std::uint64_t c = std::uint64_t{column} + 1; // bijective base 26: A is 1, Z 26, AA 27
+    while (c > 0) {
         letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+        c = (c - 1) / 26;
+    }
     return letters;
 }
 
@@ -221,7 +228,10 @@ bool isDateFormat(int id, const QString& code)
 // One part of the container, inflated as it is read, within what the budget leaves.
 class ZipPart final : public QIODevice {
 public:
-    ZipPart(zip_file_t* file, std::uint64_t& budget) : file_(file), budget_(budget) { open(QIODevice::ReadOnly); }
+    ZipPart(zip_file_t* file, std::uint64_t& budget) : file_(file), budget_(budget)
+    {
+        open(QIODevice::ReadOnly);
+    }
     ~ZipPart() override { zip_fclose(file_); }
     ZipPart(const ZipPart&) = delete;
     ZipPart& operator=(const ZipPart&) = delete;
@@ -303,7 +313,8 @@ struct SheetSource::State {
     std::size_t nextMerge = 0;
     std::uint64_t mergedCells = 0;
     std::vector<std::pair<std::uint32_t, CellValue>> cells;
-    std::vector<std::pair<std::size_t, std::string>> notesOfRow; // formulas without a value: column, cell
+    std::vector<std::pair<std::size_t, std::string>>
+        notesOfRow; // formulas without a value: column, cell
     std::uint32_t rowNumber = 0;
     std::uint32_t repeatLeft = 0; // ODS: times the row just given comes again
     std::size_t headerFields = 0;
@@ -326,15 +337,17 @@ struct SheetSource::State {
 
     std::unique_ptr<ZipPart> openPart(const std::string& name, bool required);
     bool step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
-    bool readPart(const std::string& name, bool required, const std::function<void(QXmlStreamReader&)>& onStart);
+    bool readPart(const std::string& name, bool required,
+                  const std::function<void(QXmlStreamReader&)>& onStart);
 
     bool openXlsx(const std::string& sheet);
     bool openOds(const std::string& sheet);
     bool xlsxRow();
     bool odsRow();
     QString xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
-    QString odsText();  // the paragraphs of an ODS cell
-    void addCell(std::uint32_t column, CellValue value, std::uint32_t times = 1);
+    QString elementText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    QString odsText(); // the paragraphs of an ODS cell
+    void addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
     bool giveRow(InputRow& row);
     void activate(std::uint32_t row);
     bool coveredBelow(std::uint32_t row);
@@ -357,14 +370,16 @@ std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, b
         if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
             fail("a planilha está protegida por senha; salve uma cópia sem senha");
         else
-            fail("não foi possível ler a parte " + name + " da planilha: " + zip_error_strerror(zip_get_error(zip)));
+            fail("não foi possível ler a parte " + name +
+                 " da planilha: " + zip_error_strerror(zip_get_error(zip)));
         return nullptr;
     }
     return std::make_unique<ZipPart>(file, budget);
 }
 
 // The next token; false at the end of the part or on a failure (then with the reason).
-bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from,
+                              const std::string& name)
 {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (from.overBudget) {
@@ -374,10 +389,13 @@ bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from, con
     if (from.damaged)
         return fail("a planilha está danificada (a parte " + name + " não se descomprime)");
     if (token == QXmlStreamReader::DTD)
-        return fail("a parte " + name + " da planilha declara entidades XML (DTD), o que uma planilha não faz; recusada");
+        return fail(
+            "a parte " + name +
+            " da planilha declara entidades XML (DTD), o que uma planilha não faz; recusada");
     if (reader.hasError()) {
-        return fail("a parte " + name + " da planilha não é XML válido (linha " + std::to_string(reader.lineNumber()) +
-                    ": " + reader.errorString().toStdString() + ")");
+        return fail("a parte " + name + " da planilha não é XML válido (linha " +
+                    std::to_string(reader.lineNumber()) + ": " +
+                    reader.errorString().toStdString() + ")");
     }
     return token != QXmlStreamReader::EndDocument;
 }
@@ -397,8 +415,28 @@ bool SheetSource::State::readPart(const std::string& name, bool required,
     return failure.empty();
 }
 
+// The text of the element just started, to its end; what passes a row's limit is left out, so
+// that one huge element costs no memory.
+QString SheetSource::State::elementText(QXmlStreamReader& reader, const ZipPart& from,
+                                        const std::string& name)
+{
+    QString text;
+    const auto limit = static_cast<qsizetype>(limits.maxRowBytes);
+    int depth = 1;
+    while (depth > 0 && step(reader, from, name)) {
+        if (reader.isStartElement())
+            ++depth;
+        else if (reader.isEndElement())
+            --depth;
+        else if (reader.isCharacters() && text.size() < limit)
+            text += reader.text().left(limit - text.size());
+    }
+    return text;
+}
+
 // The text of an <si> or <is> element: its runs' texts, the phonetic guides left out.
-QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& from,
+                                     const std::string& name)
 {
     QString text;
     int depth = 1, phonetic = 0;
@@ -408,7 +446,7 @@ QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& fr
             if (reader.name() == u"rPh") {
                 ++phonetic;
             } else if (reader.name() == u"t" && phonetic == 0) {
-                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += elementText(reader, from, name);
                 --depth;
             }
         } else if (reader.isEndElement()) {
@@ -424,17 +462,23 @@ namespace {
 
 // The text of an ODS paragraph's content: spaces, tabs and line breaks as elements, every
 // nested span's text, no annotation.
-void appendOdsText(QXmlStreamReader& xml, QString& text)
+void appendOdsText(QXmlStreamReader& xml, QString& text, qsizetype limit)
 {
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Characters) {
-            text += xml.text();
+        if (text.size() >= limit) {
+            if (token == QXmlStreamReader::StartElement)
+                xml.skipCurrentElement();
+            else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid)
+                return;
+        } else if (token == QXmlStreamReader::Characters) {
+            text += xml.text().left(limit - text.size());
         } else if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             if (name == u"s") {
                 const QStringView count = xml.attributes().value(kTextNs, QLatin1String("c"));
-                text += QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000), QLatin1Char(' '));
+                text += QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000),
+                                QLatin1Char(' '));
                 xml.skipCurrentElement();
             } else if (name == u"tab") {
                 text += QLatin1Char('\t');
@@ -445,7 +489,7 @@ void appendOdsText(QXmlStreamReader& xml, QString& text)
             } else if (name == u"annotation" || name == u"note") {
                 xml.skipCurrentElement();
             } else {
-                appendOdsText(xml, text);
+                appendOdsText(xml, text, limit);
             }
         } else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid) {
             return;
@@ -468,7 +512,7 @@ QString SheetSource::State::odsText()
             if (!first)
                 text += QLatin1Char('\n');
             first = false;
-            appendOdsText(xml, text);
+            appendOdsText(xml, text, static_cast<qsizetype>(limits.maxRowBytes));
         } else {
             xml.skipCurrentElement(); // annotations and anything else that is not the cell's text
         }
@@ -476,13 +520,13 @@ QString SheetSource::State::odsText()
     return text;
 }
 
-void SheetSource::State::addCell(std::uint32_t column, CellValue value, std::uint32_t times)
+void SheetSource::State::addCell(std::uint32_t column, const CellValue& value, std::uint32_t times)
 {
     if (value.empty())
         return;
     // Past the field limit one more cell is enough to say the row was cut.
-    const std::uint32_t room = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(times, std::max<std::uint64_t>(limits.maxFields + 1, column) - column + 1));
+    const std::uint32_t room = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        times, std::max<std::uint64_t>(limits.maxFields + 1, column) - column + 1));
     for (std::uint32_t i = 0; i < room; ++i)
         cells.emplace_back(column + i, value);
 }
@@ -492,7 +536,8 @@ void SheetSource::State::addCell(std::uint32_t column, CellValue value, std::uin
 bool SheetSource::State::mentionsMerges(const std::string& name)
 {
     const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-    zip_file_t* file = index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file =
+        index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         return true; // the reading proper says what is wrong
     constexpr std::string_view kWord = "mergeCell";
@@ -523,14 +568,16 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
 {
     std::string workbook = "xl/workbook.xml";
     if (!readPart("_rels/.rels", false, [&](QXmlStreamReader& r) {
-            if (r.name() == u"Relationship" && r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
+            if (r.name() == u"Relationship" &&
+                r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
                 workbook = utf8(r.attributes().value(QLatin1String("Target")));
         }))
         return false;
     if (workbook.starts_with('/'))
         workbook.erase(0, 1);
     const std::size_t slash = workbook.rfind('/');
-    const std::string base = slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
+    const std::string base =
+        slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
 
     std::vector<std::pair<std::string, std::string>> sheets; // name, relationship
@@ -570,7 +617,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         return fail("a planilha não tem nenhuma folha");
     auto chosen = sheets.begin();
     if (!sheet.empty()) {
-        chosen = std::find_if(sheets.begin(), sheets.end(), [&](const auto& s) { return s.first == sheet; });
+        chosen = std::find_if(sheets.begin(), sheets.end(),
+                              [&](const auto& s) { return s.first == sheet; });
         if (chosen == sheets.end()) {
             std::string names;
             for (const auto& s : sheets)
@@ -581,7 +629,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
     sheetName = chosen->first;
     const auto target = targets.find(chosen->second);
     if (target == targets.end())
-        return fail("a planilha está danificada: a folha \"" + sheetName + "\" não aponta para parte nenhuma");
+        return fail("a planilha está danificada: a folha \"" + sheetName +
+                    "\" não aponta para parte nenhuma");
 
     if (!stylesPath.empty()) {
         std::map<int, QString> formats;
@@ -589,7 +638,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         bool inCellXfs = false;
         if (!readPart(stylesPath, false, [&](QXmlStreamReader& r) {
                 if (r.name() == u"numFmt") {
-                    formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] = r.attributes().value(QLatin1String("formatCode")).toString();
+                    formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                        r.attributes().value(QLatin1String("formatCode")).toString();
                 } else if (r.name() == u"cellXfs") {
                     inCellXfs = true;
                 } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
@@ -612,7 +662,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
                 shared.push_back(utf8(xlsxText(reader, *p, sharedPath)));
                 held += shared.back().size() + sizeof(std::string);
                 if (held > limits.maxSharedStrings) {
-                    return fail("os textos da planilha passam de " + std::to_string(limits.maxSharedStrings >> 20) +
+                    return fail("os textos da planilha passam de " +
+                                std::to_string(limits.maxSharedStrings >> 20) +
                                 " MiB na memória; recusada");
                 }
             }
@@ -648,7 +699,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         }
         if (!failure.empty())
             return false;
-        std::stable_sort(merges.begin(), merges.end(), [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
+        std::stable_sort(merges.begin(), merges.end(),
+                         [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
     }
 
     sheetPart = target->second;
@@ -681,8 +733,10 @@ bool SheetSource::State::xlsxRow()
             bool ok = false;
             const qulonglong given = r.toULongLong(&ok);
             if (!ok || given <= rowNumber)
-                return fail("a planilha está danificada: a linha " + utf8(r) + " vem fora de ordem");
-            number = given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
+                return fail("a planilha está danificada: a linha " + utf8(r) +
+                            " vem fora de ordem");
+            number =
+                given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
         }
         if (number > limits.maxRows) {
             return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
@@ -701,9 +755,11 @@ bool SheetSource::State::xlsxRow()
             const QStringView ref = attributes.value(QLatin1String("r"));
             std::uint32_t refRow = 0;
             if (!ref.isEmpty() && !parseReference(ref, column, refRow))
-                return fail("a planilha está danificada: a célula " + utf8(ref) + " não tem um nome válido");
+                return fail("a planilha está danificada: a célula " + utf8(ref) +
+                            " não tem um nome válido");
             if (column >= limits.maxColumns)
-                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) + ", o limite do formato");
+                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
+                            ", o limite do formato");
             const QString type = attributes.value(QLatin1String("t")).toString();
             const int style = attributes.value(QLatin1String("s")).toInt();
             QString value;
@@ -716,8 +772,9 @@ bool SheetSource::State::xlsxRow()
                 if (!xml.isStartElement())
                     continue;
                 if (xml.name() == u"v") {
-                    value = xml.readElementText();
-                    hasValue = !value.isEmpty(); // an empty value is none (openpyxl writes one with a formula)
+                    value = elementText(xml, *part, partName);
+                    hasValue = !value.isEmpty(); // an empty value is none (openpyxl writes one with
+                                                 // a formula)
                 } else if (xml.name() == u"f") {
                     formula = true;
                     xml.skipCurrentElement();
@@ -735,14 +792,15 @@ bool SheetSource::State::xlsxRow()
                 cell.text = utf8(inline_);
             } else if (!hasValue) {
                 if (formula) {
-                    notesOfRow.emplace_back(column, columnLetters(column) + std::to_string(rowNumber));
+                    notesOfRow.emplace_back(column,
+                                            columnLetters(column) + std::to_string(rowNumber));
                 }
             } else if (type == u"s") {
                 bool ok = false;
                 const qulonglong index = value.toULongLong(&ok);
                 if (!ok || index >= shared.size())
-                    return fail("a planilha está danificada: a célula " + columnLetters(column) + std::to_string(rowNumber) +
-                                " aponta para um texto que não existe");
+                    return fail("a planilha está danificada: a célula " + columnLetters(column) +
+                                std::to_string(rowNumber) + " aponta para um texto que não existe");
                 cell.text = shared[index];
             } else if (type == u"str" || type == u"e") {
                 cell.text = utf8(unescaped(value));
@@ -759,7 +817,8 @@ bool SheetSource::State::xlsxRow()
                     cell.text = utf8(value);
                 }
             } else if (const auto n = numberOf(utf8(value))) {
-                const bool date = style >= 0 && static_cast<std::size_t>(style) < dateStyles.size() &&
+                const bool date = style >= 0 &&
+                                  static_cast<std::size_t>(style) < dateStyles.size() &&
                                   dateStyles[static_cast<std::size_t>(style)];
                 const double serial = *n + (date1904 ? 1462.0 : 0.0);
                 if (date && serial >= 0.0 && serial <= kLastSerial) {
@@ -774,7 +833,7 @@ bool SheetSource::State::xlsxRow()
             } else {
                 cell.text = utf8(value); // a number cell whose value is no number: kept as text
             }
-            addCell(column, std::move(cell));
+            addCell(column, cell);
             ++column;
         }
         return failure.empty();
@@ -843,8 +902,10 @@ bool SheetSource::State::odsRow()
             return false;
         if (!xml.isStartElement() || xml.name() != u"table-row")
             continue;
-        const QStringView repeatedText = xml.attributes().value(kTableNs, QLatin1String("number-rows-repeated"));
-        const std::uint64_t repeated = repeatedText.isEmpty() ? 1 : std::max<qulonglong>(repeatedText.toULongLong(), 1);
+        const QStringView repeatedText =
+            xml.attributes().value(kTableNs, QLatin1String("number-rows-repeated"));
+        const std::uint64_t repeated =
+            repeatedText.isEmpty() ? 1 : std::max<qulonglong>(repeatedText.toULongLong(), 1);
         const std::uint64_t first = std::uint64_t{rowNumber} + 1;
         cells.clear();
         notesOfRow.clear();
@@ -861,11 +922,14 @@ bool SheetSource::State::odsRow()
             }
             const QXmlStreamAttributes a = xml.attributes();
             const QStringView times = a.value(kTableNs, QLatin1String("number-columns-repeated"));
-            const std::uint64_t count = times.isEmpty() ? 1 : std::max<qulonglong>(times.toULongLong(), 1);
+            const std::uint64_t count =
+                times.isEmpty() ? 1 : std::max<qulonglong>(times.toULongLong(), 1);
             const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
             const bool formula = !a.value(kTableNs, QLatin1String("formula")).isEmpty();
-            const std::uint64_t rowsSpanned = a.value(kTableNs, QLatin1String("number-rows-spanned")).toULongLong();
-            const std::uint64_t columnsSpanned = a.value(kTableNs, QLatin1String("number-columns-spanned")).toULongLong();
+            const std::uint64_t rowsSpanned =
+                a.value(kTableNs, QLatin1String("number-rows-spanned")).toULongLong();
+            const std::uint64_t columnsSpanned =
+                a.value(kTableNs, QLatin1String("number-columns-spanned")).toULongLong();
             CellValue cell;
             const QString shown = odsText();
             if (!failure.empty())
@@ -879,7 +943,8 @@ bool SheetSource::State::odsRow()
                     cell.text = utf8(shown);
                 }
             } else if (type == u"date") {
-                if (const auto serial = serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
+                if (const auto serial =
+                        serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
                     cell.type = CellType::Date;
                     cell.number = *serial;
                     cell.text = isoOfSerial(*serial);
@@ -888,40 +953,50 @@ bool SheetSource::State::odsRow()
                 }
             } else if (type == u"boolean") {
                 cell.type = CellType::Boolean;
-                cell.number = a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
+                cell.number =
+                    a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
                 cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
             } else if (type == u"string") {
-                const QStringView given = a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
+                const QStringView given =
+                    a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
                 cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
             } else if (type.isEmpty() && formula) {
                 if (column < limits.maxColumns)
-                    notesOfRow.emplace_back(column, columnLetters(static_cast<std::uint32_t>(column)) + std::to_string(first));
+                    notesOfRow.emplace_back(column,
+                                            columnLetters(static_cast<std::uint32_t>(column)) +
+                                                std::to_string(first));
             } else {
                 cell.text = utf8(shown);
             }
             if (column + count > limits.maxColumns && !cell.empty())
-                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) + ", o limite do formato");
-            if (!covered && (rowsSpanned > 1 || columnsSpanned > 1) && first <= limits.maxRows && column < limits.maxColumns) {
+                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
+                            ", o limite do formato");
+            if (!covered && (rowsSpanned > 1 || columnsSpanned > 1) && first <= limits.maxRows &&
+                column < limits.maxColumns) {
                 Merge m{};
                 m.firstRow = static_cast<std::uint32_t>(first);
                 m.firstColumn = static_cast<std::uint32_t>(column);
-                m.lastRow = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(first + std::max<std::uint64_t>(rowsSpanned, 1) - 1, limits.maxRows));
-                m.lastColumn = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(column + std::max<std::uint64_t>(columnsSpanned, 1) - 1, limits.maxColumns));
+                m.lastRow = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                    first + std::max<std::uint64_t>(rowsSpanned, 1) - 1, limits.maxRows));
+                m.lastColumn = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                    column + std::max<std::uint64_t>(columnsSpanned, 1) - 1, limits.maxColumns));
                 if (!addMerge(std::move(m)))
                     return false;
             }
             if (column < limits.maxColumns)
-                addCell(static_cast<std::uint32_t>(column), std::move(cell),
-                        static_cast<std::uint32_t>(std::min<std::uint64_t>(count, limits.maxColumns)));
+                addCell(
+                    static_cast<std::uint32_t>(column), std::move(cell),
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(count, limits.maxColumns)));
             column += count;
         }
         if (!failure.empty())
             return false;
-        if (cells.empty() && notesOfRow.empty() && !coveredBelow(static_cast<std::uint32_t>(std::min<std::uint64_t>(first, limits.maxRows)))) {
+        if (cells.empty() && notesOfRow.empty() &&
+            !coveredBelow(
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(first, limits.maxRows)))) {
             // Empty rows, however many, are no rows (a sheet ends with a million of them).
-            rowNumber = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + repeated - 1, limits.maxRows + std::uint64_t{1}));
+            rowNumber = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(first + repeated - 1, limits.maxRows + std::uint64_t{1}));
             continue;
         }
         if (first + repeated - 1 > limits.maxRows) {
@@ -957,14 +1032,15 @@ bool SheetSource::State::coveredBelow(std::uint32_t row)
 // than a sheet of the field limit's width could (a file made to multiply its rows).
 bool SheetSource::State::addMerge(Merge m)
 {
-    m.lastColumn = std::min<std::uint32_t>(m.lastColumn, static_cast<std::uint32_t>(limits.maxFields));
+    m.lastColumn =
+        std::min<std::uint32_t>(m.lastColumn, static_cast<std::uint32_t>(limits.maxFields));
     m.lastRow = std::min(m.lastRow, limits.maxRows);
     mergedCells += std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1);
     if (mergedCells > kMostMergedCells)
-        return fail("as áreas mescladas da planilha cobrem mais de " + std::to_string(kMostMergedCells) +
-                    " células; recusada");
-    m.name = columnLetters(m.firstColumn) + std::to_string(m.firstRow) + ":" + columnLetters(m.lastColumn) +
-             std::to_string(m.lastRow);
+        return fail("as áreas mescladas da planilha cobrem mais de " +
+                    std::to_string(kMostMergedCells) + " células; recusada");
+    m.name = columnLetters(m.firstColumn) + std::to_string(m.firstRow) + ":" +
+             columnLetters(m.lastColumn) + std::to_string(m.lastRow);
     merges.push_back(std::move(m));
     return true;
 }
@@ -974,14 +1050,16 @@ bool SheetSource::State::addMerge(Merge m)
 bool SheetSource::State::giveRow(InputRow& row)
 {
     row.notes.clear();
-    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     const bool header = !headerSeen;
     std::size_t n = cells.empty() ? 0 : std::size_t{cells.back().first} + 1;
     activate(rowNumber);
     for (const std::size_t i : active) {
         Merge& m = merges[i];
         if (rowNumber == m.firstRow && !m.value) {
-            const auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == m.firstColumn; });
+            const auto it = std::find_if(cells.begin(), cells.end(),
+                                         [&](const auto& c) { return c.first == m.firstColumn; });
             m.value = it == cells.end() ? CellValue{} : it->second;
         }
         if (!header && m.value && !m.value->empty())
@@ -1039,9 +1117,11 @@ bool SheetSource::State::giveRow(InputRow& row)
     }
     record.fields.assign(texts.begin(), texts.end());
     for (const auto& [column, cell] : notesOfRow) {
-        row.notes.push_back({column < n ? column : csv::kNone, "a fórmula da célula " + cell +
-                                             " não tem valor calculado guardado na planilha; a célula foi lida vazia "
-                                             "(abra e salve a planilha no programa de planilhas)"});
+        row.notes.push_back(
+            {column < n ? column : csv::kNone,
+             "a fórmula da célula " + cell +
+                 " não tem valor calculado guardado na planilha; a célula foi lida vazia "
+                 "(abra e salve a planilha no programa de planilhas)"});
     }
     return true;
 }
@@ -1069,7 +1149,8 @@ namespace {
 std::string zipFailure(int error)
 {
     if (error == ZIP_ER_NOZIP)
-        return "não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo zip";
+        return "não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo "
+               "zip";
     zip_error_t z;
     zip_error_init_with_code(&z, error);
     std::string why = zip_error_strerror(&z);
@@ -1081,7 +1162,8 @@ std::string zipFailure(int error)
 
 bool SheetSource::State::start(std::uint64_t size, const std::string& sheet)
 {
-    allowed = std::min(limits.maxInflated, std::max(limits.inflationFloor, size * limits.inflationRatio));
+    allowed =
+        std::min(limits.maxInflated, std::max(limits.inflationFloor, size * limits.inflationRatio));
     budget = allowed;
     if (zip_name_locate(zip, "[Content_Types].xml", 0) >= 0) {
         format = SheetFormat::Xlsx;
@@ -1139,7 +1221,8 @@ bool SheetSource::next(InputRow& row)
             return false;
         }
         // In XLSX an empty row can still be written (for its height or style): it is no row either.
-        if (s.format == SheetFormat::Xlsx && s.cells.empty() && s.notesOfRow.empty() && !s.coveredBelow(s.rowNumber))
+        if (s.format == SheetFormat::Xlsx && s.cells.empty() && s.notesOfRow.empty() &&
+            !s.coveredBelow(s.rowNumber))
             continue;
         return s.giveRow(row);
     }

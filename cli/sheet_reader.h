@@ -25,7 +25,6 @@
 
 namespace talumo::batch {
 
-
 struct SheetLimits {
     // Bytes inflated from all parts: the file's size times inflationRatio, at least
     // inflationFloor, at most maxInflated. Real sheets inflate some ten times; a zip bomb, a
@@ -33,11 +32,12 @@ struct SheetLimits {
     std::uint64_t maxInflated = std::uint64_t{2} << 30;
     std::uint64_t inflationFloor = std::uint64_t{64} << 20;
     std::uint64_t inflationRatio = 200;
-    std::uint64_t maxSharedStrings = std::uint64_t{256} << 20; // XLSX's shared texts, held in memory
-    std::size_t maxRowBytes = std::size_t{1} << 20;          // a row's text, as for a CSV record
-    std::size_t maxFields = 4096;                            // a row's fields, as for a CSV record
-    std::uint32_t maxRows = 1048576;                         // rows of a sheet (both formats' bound)
-    std::uint32_t maxColumns = 16384;                        // columns of a sheet (XLSX's bound)
+    std::uint64_t maxSharedStrings = std::uint64_t{256}
+                                     << 20;         // XLSX's shared texts, held in memory
+    std::size_t maxRowBytes = std::size_t{1} << 20; // a row's text, as for a CSV record
+    std::size_t maxFields = 4096;                   // a row's fields, as for a CSV record
+    std::uint32_t maxRows = 1048576;                // rows of a sheet (both formats' bound)
+    std::uint32_t maxColumns = 16384;               // columns of a sheet (XLSX's bound)
 };
 
 class SheetSource final : public RowSource {

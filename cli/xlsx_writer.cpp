@@ -52,7 +52,8 @@ XlsxRowWriter::XlsxRowWriter() = default;
 XlsxRowWriter::~XlsxRowWriter()
 {
     if (workbook_)
-        lxw_workbook_free(workbook_); // never closed: the run failed, and the file goes with the descriptor
+        lxw_workbook_free(
+            workbook_); // never closed: the run failed, and the file goes with the descriptor
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -70,7 +71,8 @@ bool XlsxRowWriter::check(int error)
 {
     if (error == LXW_NO_ERROR)
         return true;
-    return fail(std::string("não foi possível montar a planilha XLSX: ") + lxw_strerror(static_cast<lxw_error>(error)));
+    return fail(std::string("não foi possível montar a planilha XLSX: ") +
+                lxw_strerror(static_cast<lxw_error>(error)));
 }
 
 bool XlsxRowWriter::open()
@@ -82,7 +84,8 @@ bool XlsxRowWriter::open()
         fd_ = ::open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     }
     if (fd_ < 0)
-        return fail("não foi possível criar o arquivo temporário da planilha XLSX: " + errorText(errno));
+        return fail("não foi possível criar o arquivo temporário da planilha XLSX: " +
+                    errorText(errno));
     // The library opens the file by name; the descriptor's name in /proc opens the same file.
     const std::string path = "/proc/self/fd/" + std::to_string(fd_);
     lxw_workbook_options options{};
@@ -115,8 +118,8 @@ void XlsxRowWriter::header(const std::vector<std::string_view>& names, const Out
     if (failed_)
         return;
     if (names.size() > kXlsxMaxColumns) {
-        fail("a planilha XLSX comporta até " + std::to_string(kXlsxMaxColumns) + " colunas, e a saída teria " +
-             std::to_string(names.size()));
+        fail("a planilha XLSX comporta até " + std::to_string(kXlsxMaxColumns) +
+             " colunas, e a saída teria " + std::to_string(names.size()));
         return;
     }
     columns_ = names.size();
@@ -173,7 +176,8 @@ void XlsxRowWriter::copy(std::string_view text, const Cell& cell)
         return;
     }
     case CellType::Boolean:
-        if (!failed_ && check(worksheet_write_boolean(sheet_, row_, column_, cell.number != 0.0, nullptr)))
+        if (!failed_ &&
+            check(worksheet_write_boolean(sheet_, row_, column_, cell.number != 0.0, nullptr)))
             fit(10);
         ++column_;
         return;
@@ -269,7 +273,8 @@ bool XlsxRowWriter::finish(OutputFile& out)
         return false;
     for (std::size_t c = 0; c < widths_.size(); ++c) {
         const double width = static_cast<double>(std::max<std::size_t>(widths_[c], 4)) + 1.0;
-        if (!check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr)))
+        if (!check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(c),
+                                        static_cast<lxw_col_t>(c), width, nullptr)))
             return false;
     }
     lxw_workbook* workbook = workbook_;

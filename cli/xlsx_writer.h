@@ -82,7 +82,7 @@ private:
     std::uint16_t column_ = 0;
     std::size_t columns_ = 0;
     std::vector<std::size_t> widths_; // per column: the widest cell, in characters
-    std::string cellText_;           // a cell's text, ended by a zero for the library
+    std::string cellText_;            // a cell's text, ended by a zero for the library
     std::string error_;
     bool failed_ = false;
 };

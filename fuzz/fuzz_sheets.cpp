@@ -50,7 +50,8 @@ void readAll(std::string_view bytes)
     std::uint64_t last = 0;
     while (source.next(row)) {
         const csv::Record& r = row.record;
-        require(r.line > last && r.line <= smallLimits().maxRows, "rows come in order within the bound");
+        require(r.line > last && r.line <= smallLimits().maxRows,
+                "rows come in order within the bound");
         last = r.line;
         require(row.cells.size() == r.fields.size(), "one cell type per field");
         require(r.fields.size() <= smallLimits().maxFields, "the field limit holds");
@@ -60,13 +61,16 @@ void readAll(std::string_view bytes)
             if (row.cells[i].type != CellType::Number)
                 continue;
             double back = 0.0;
-            const auto [end, ec] = std::from_chars(r.fields[i].data(), r.fields[i].data() + r.fields[i].size(), back);
-            require(ec == std::errc() && end == r.fields[i].data() + r.fields[i].size() && back == row.cells[i].number,
+            const auto [end, ec] =
+                std::from_chars(r.fields[i].data(), r.fields[i].data() + r.fields[i].size(), back);
+            require(ec == std::errc() && end == r.fields[i].data() + r.fields[i].size() &&
+                        back == row.cells[i].number,
                     "a number cell's text is its number");
         }
         require(bytesOfRow <= smallLimits().maxRowBytes, "the row limit holds");
         for (const Note& note : row.notes)
-            require(note.field == csv::kNone || note.field < r.fields.size(), "a note names a field of its row");
+            require(note.field == csv::kNone || note.field < r.fields.size(),
+                    "a note names a field of its row");
     }
 }
 
