@@ -985,7 +985,7 @@ bool SheetSource::State::odsRow()
             }
             if (column < limits.maxColumns)
                 addCell(
-                    static_cast<std::uint32_t>(column), std::move(cell),
+                    static_cast<std::uint32_t>(column), cell,
                     static_cast<std::uint32_t>(std::min<std::uint64_t>(count, limits.maxColumns)));
             column += count;
         }
