@@ -3,9 +3,9 @@
 #pragma once
 
 // Estimating a whole collection: reads rows (of a CSV stream or a spreadsheet), writes each one
-// again with the results of the three methods, and reports every row it cannot estimate. Streams with constant
-// memory. Every input record gives exactly one output record, in order; a damaged quote is
-// reported on its row and the lines it would have swallowed are read on their own.
+// again with the results of the three methods, and reports every row it cannot estimate. Streams
+// with constant memory. Every input record gives exactly one output record, in order; a damaged
+// quote is reported on its row and the lines it would have swallowed are read on their own.
 
 #include "cli/exit_status.h"
 #include "cli/rows.h"
@@ -52,7 +52,7 @@ using Outcome = ExitStatus;
 
 struct Result {
     Outcome outcome = Outcome::Done;
-    std::string reason; // with Failed: one line saying why, in Portuguese
+    std::string reason;        // with Failed: one line saying why, in Portuguese
     bool outputFailed = false; // with Failed: the output could not be written (reason says why)
     std::uint64_t rows = 0, written = 0, estimated = 0, withErrors = 0, withWarnings = 0;
     std::uint64_t unshown = 0; // diagnostics past Options::maxMessages, only counted
