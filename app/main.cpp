@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop_operations.h"
+#include "app/graphical_session.h"
 #include "app/registry.h"
 #include "app/startup.h"
 
@@ -8,6 +9,9 @@
 
 int main(int argc, char* argv[])
 {
+    if (!talumo::app::graphicalSessionNamed(argc, argv))
+        return 1;
+    talumo::app::exitCleanlyOnPlatformFailure();
     QApplication app(argc, argv);
     talumo::app::prepareApplication(app);
 

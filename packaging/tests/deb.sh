@@ -10,6 +10,8 @@ version=$3
 expect_cli=$4
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=installed_binary.sh
+source "$(dirname "$0")/installed_binary.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -24,6 +26,16 @@ if [ ! -f "$deb" ]; then
     exit 1
 fi
 dpkg-deb --info "$deb"
+
+# Lintian at its most demanding, apart from the overrides the package carries
+# (packaging/talumo.lintian-overrides says why each is there). The batch tool has no manual
+# page yet; that one tag is let through until it has.
+lintian_log=$work/lintian.log
+lintian --allow-root --pedantic --display-info --display-experimental "$deb" >"$lintian_log" 2>&1 || true
+tags=$(grep -E '^[EWIPX]: ' "$lintian_log" | grep -vxF 'W: talumo: no-manual-page [usr/bin/talumo-cli]' || true)
+if [ -n "$tags" ] || grep -q '^E: Lintian\|^internal error' "$lintian_log"; then
+    fail "lintian: $(cat "$lintian_log")"
+fi
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = talumo ] || fail "Package is '$(field Package)'"
@@ -51,14 +63,16 @@ expected=(
     usr/share/icons/hicolor/32x32/apps/br.talumo.Talumo.png
     usr/share/man/man1/talumo.1.gz
     usr/share/doc/talumo/copyright
+    usr/share/doc/talumo/changelog.gz
+    usr/share/lintian/overrides/talumo
 )
 [ "$expect_cli" = 1 ] && expected+=(usr/bin/talumo-cli)
 for f in "${expected[@]}"; do
     [ -f "$root/$f" ] || fail "not in the package: /$f"
 done
-if file -b "$root/usr/bin/talumo" | grep -q 'with debug_info'; then
-    fail "the packaged program is not stripped"
-fi
+for f in usr/bin/talumo $([ "$expect_cli" = 1 ] && echo usr/bin/talumo-cli); do
+    [ -f "$root/$f" ] && check_installed_binary "$root/$f"
+done
 if ldd "$root/usr/bin/talumo" | grep 'not found'; then
     fail "the packaged program needs libraries that are not installed"
 fi

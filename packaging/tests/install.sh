@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its launcher, icons, metainfo and manual pages where a
-# desktop finds them, and nothing else.
+# `cmake --install --strip` puts the program, its launcher, icons, metainfo and manual pages where
+# a desktop finds them, and nothing else; the programs are stripped and search no private
+# library folder.
 #   install.sh BUILD_DIR SCRATCH_DIR ICON.svg EXPECT_CLI(0|1)
 set -euo pipefail
 build=$1
@@ -9,10 +10,12 @@ svg=$3
 expect_cli=$4
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=installed_binary.sh
+source "$(dirname "$0")/installed_binary.sh"
 
 rm -rf "$root"
 mkdir -p "$root"
-cmake --install "$build" --prefix "$root/usr" >"$root.log" 2>&1 || { cat "$root.log"; exit 1; }
+cmake --install "$build" --strip --prefix "$root/usr" >"$root.log" 2>&1 || { cat "$root.log"; exit 1; }
 cd "$root"
 
 expected=(
@@ -23,6 +26,7 @@ expected=(
     usr/share/man/man1/talumo.1.gz
     usr/share/man/pt_BR/man1/talumo.1.gz
     usr/share/doc/talumo/copyright
+    usr/share/doc/talumo/changelog.gz
 )
 sizes=(16 24 32 48 64 128 256)
 for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/br.talumo.Talumo.png"); done
@@ -33,6 +37,7 @@ for f in "${expected[@]}"; do
 done
 for f in usr/bin/talumo $([ "$expect_cli" = 1 ] && echo usr/bin/talumo-cli); do
     [ -x "$f" ] || fail "not executable: $f"
+    [ -f "$f" ] && check_installed_binary "$f"
 done
 
 # Nothing else: no test programs, libraries or headers. The batch tool may bring its own
