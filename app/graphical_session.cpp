@@ -15,7 +15,8 @@ namespace {
 
 void explain(const char* what)
 {
-    std::fprintf(stderr,
+    std::fprintf(
+        stderr,
         "TALUMO: %s\n"
         "O TALUMO é um programa de janelas e precisa de uma sessão gráfica (X11 ou Wayland):\n"
         "inicie-o pelo menu da área de trabalho ou por um terminal aberto nela.\n"
@@ -30,6 +31,7 @@ bool setInEnvironment(const char* name)
     return value != nullptr && *value != '\0';
 }
 
+// Qt's own handler, which every other message still goes to.
 QtMessageHandler qtHandler = nullptr;
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
