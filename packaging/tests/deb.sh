@@ -28,13 +28,10 @@ fi
 dpkg-deb --info "$deb"
 
 # Lintian at its most demanding, apart from the overrides the package carries
-# (packaging/talumo.lintian-overrides says why each is there). One known finding is let through
-# until its source is mended: the NAME line of the batch tool's manuals (docs/talumo-cli*.md)
-# joins name and summary with an em dash, which whatis cannot read ("name - summary" it can).
+# (packaging/talumo.lintian-overrides says why each is there).
 lintian_log=$work/lintian.log
 lintian --allow-root --pedantic --display-info --display-experimental "$deb" >"$lintian_log" 2>&1 || true
-known='W: talumo: bad-whatis-entry [usr/share/man/man1/talumo-cli.1.gz]'
-tags=$(grep -E '^[EWIPX]: ' "$lintian_log" | grep -vxF "$known" || true)
+tags=$(grep -E '^[EWIPX]: ' "$lintian_log" || true)
 if [ -n "$tags" ] || grep -q '^E: Lintian\|^internal error' "$lintian_log"; then
     fail "lintian: $(cat "$lintian_log")"
 fi
