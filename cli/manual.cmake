@@ -5,5 +5,11 @@
 file(READ ${IN} text)
 string(FIND "${text}" "\n" first_line_end)
 string(SUBSTRING "${text}" ${first_line_end} -1 body)
+# The marks of the checked examples are for scripts/check-examples, not for the page.
+string(REGEX REPLACE "\n *<!--[^\n]*-->\n" "\n" body "${body}")
 file(WRITE ${OUT}.md "% TALUMO-CLI 1 \"\" \"talumo-cli ${VERSION}\" \"${MANUAL}\"${body}")
 execute_process(COMMAND ${MD2MAN} -in ${OUT}.md -out ${OUT} COMMAND_ERROR_IS_FATAL ANY)
+# A code line that starts with a dot (the "..." of an example) would read as a roff request.
+file(READ ${OUT} page)
+string(REGEX REPLACE "\n\\.\\." "\n\\\\&.." page "${page}")
+file(WRITE ${OUT} "${page}")
