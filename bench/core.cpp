@@ -1,17 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The estimation core, per call: the reading rule, estimate() and the whole estimation of one
-// skull from its four typed entries. Each benchmark also reports "allocs", the heap blocks one
-// call takes, counted by the binary's own operator new over a probe of calls after the timing.
+// The estimation core, per call: the reading rule, estimate() (numbers and verdicts) against the
+// bare arithmetic of the three methods, the sentences written from an estimate, and the whole
+// estimation of one skull from its four typed entries. Each benchmark also reports "allocs", the
+// heap blocks one call takes, counted by the binary's own operator new over a probe of calls
+// after the timing.
 #include "alloc_count.h"
 
+#include "estimation/constants.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 #include "estimation/reading.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -65,13 +70,20 @@ void BM_ReadLeadingNumber(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLeadingNumber);
 
-void BM_Estimate(benchmark::State& state)
+std::array<MeasurementSet, kSkulls.size()> readSkulls()
 {
     std::array<MeasurementSet, kSkulls.size()> sets{};
     for (std::size_t s = 0; s < kSkulls.size(); ++s)
         sets[s] = read(kSkulls[s]);
+    return sets;
+}
+
+// Numbers and verdicts: what the batch tool needs and every sentence is written from.
+void BM_Estimate(benchmark::State& state)
+{
+    const auto sets = readSkulls();
     const auto body = [&](std::size_t i) {
-        const talumo::EstimationResult r = talumo::estimate(sets[i % sets.size()], ',');
+        const talumo::EstimationResult r = talumo::estimate(sets[i % sets.size()]);
         benchmark::DoNotOptimize(r);
     };
     std::size_t i = 0;
@@ -81,13 +93,77 @@ void BM_Estimate(benchmark::State& state)
 }
 BENCHMARK(BM_Estimate);
 
+// The floor of estimate(): the same arithmetic written out bare, into plain numbers (the logit,
+// P, T, the two scores and the four limit comparisons), with nothing around it.
+struct Bare {
+    double logit, probability, probability4, female, male;
+    std::array<int, talumo::kMeasurementCount + 1> limits;
+};
+
+Bare bareArithmetic(const MeasurementSet& m)
+{
+    const auto& c = talumo::kReference;
+    Bare b{};
+    b.logit = c.logit[0].value + c.logit[2].value * m[2] + c.logit[3].value * m[3] +
+              c.logit[4].value * m[4];
+    const double e = std::exp(b.logit);
+    b.probability = std::isinf(e) ? 1.0 : e / (1.0 + e);
+    b.probability4 = std::max(std::floor(b.probability * 10000.0), 1.0) / 10000.0;
+    b.female = c.female[0].value + c.female[1].value * m[1] + c.female[2].value * m[2] +
+               c.female[3].value * m[3] + c.female[4].value * m[4];
+    b.male = c.male[0].value + c.male[1].value * m[1] + c.male[2].value * m[2] +
+             c.male[3].value * m[3] + c.male[4].value * m[4];
+    for (int k = 1; k <= talumo::kMeasurementCount; ++k) {
+        const auto& l = c.limits[static_cast<std::size_t>(k)];
+        b.limits[static_cast<std::size_t>(k)] = m[k] <= l.femaleUpper.value ? 0
+                                                : m[k] < l.maleLower.value  ? 2
+                                                                            : 1;
+    }
+    return b;
+}
+
+void BM_EstimateFloor(benchmark::State& state)
+{
+    const auto sets = readSkulls();
+    const auto body = [&](std::size_t i) {
+        const Bare b = bareArithmetic(sets[i % sets.size()]);
+        benchmark::DoNotOptimize(b);
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_EstimateFloor);
+
+// The seven sentences written from an estimate, with the decimal comma of Brazilian settings:
+// what the results window and the reports add to the numbers.
+void BM_ResultLines(benchmark::State& state)
+{
+    const auto sets = readSkulls();
+    std::array<talumo::EstimationResult, kSkulls.size()> results{};
+    for (std::size_t s = 0; s < sets.size(); ++s)
+        results[s] = talumo::estimate(sets[s]);
+    const auto body = [&](std::size_t i) {
+        const talumo::ResultLines lines = talumo::resultLines(results[i % results.size()], ',');
+        benchmark::DoNotOptimize(lines);
+    };
+    std::size_t i = 0;
+    for (auto _ : state)
+        body(i++);
+    countAllocations(state, body);
+}
+BENCHMARK(BM_ResultLines);
+
 // The whole estimation of one skull: its four entries read, the three methods computed and
-// every sentence chosen and written, with the decimal comma of Brazilian settings.
+// every sentence chosen and written, as a calculation in the windows does.
 void BM_WholeSkull(benchmark::State& state)
 {
     const auto body = [&](std::size_t i) {
-        const talumo::EstimationResult r = talumo::estimate(read(kSkulls[i % kSkulls.size()]), ',');
+        const talumo::EstimationResult r = talumo::estimate(read(kSkulls[i % kSkulls.size()]));
+        const talumo::ResultLines lines = talumo::resultLines(r, ',');
         benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(lines);
     };
     std::size_t i = 0;
     for (auto _ : state)
@@ -99,7 +175,7 @@ BENCHMARK(BM_WholeSkull);
 // The numbers the results window shows beside the sentences: four values, the logit, P.
 void BM_ResultNumbers(benchmark::State& state)
 {
-    const talumo::EstimationResult r = talumo::estimate(read(kSkulls[0]), ',');
+    const talumo::EstimationResult r = talumo::estimate(read(kSkulls[0]));
     const auto body = [&](std::size_t) {
         for (int k = 1; k <= 4; ++k)
             benchmark::DoNotOptimize(talumo::formatGeneral(r.measurements[k], ','));

@@ -217,9 +217,9 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
         }
     }
 
-    const EstimationResult r = estimate(reading.values, mark);
+    const EstimationResult r = estimate(reading.values);
     if (request.json)
-        out.write(resultJson(r));
+        out.write(resultJson(r, mark));
     else
         out.write(resultText(r, mark));
 

@@ -449,7 +449,7 @@ void Runner::row(const InputRow& row)
         return;
     }
 
-    const EstimationResult r = estimate(m_, mark_);
+    const EstimationResult r = estimate(m_);
     plausibility(record, m_);
     ++result.estimated;
     if (options_.validate) {

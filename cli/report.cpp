@@ -181,9 +181,9 @@ QString head(std::initializer_list<QString> names, const QString& caption = {})
     return out + QStringLiteral("</tr></thead>");
 }
 
-QString sentence(const EstimationResult& r, int line)
+QString sentence(const ResultLines& lines, int line)
 {
-    return html(r.lines[static_cast<std::size_t>(line)].view());
+    return html(lines[line].view());
 }
 
 const std::vector<std::string>& warningsOf(const SkullReading& reading, int k)
@@ -273,17 +273,18 @@ QString measurements(const Html& h, const SkullReading& reading, const Estimatio
 QString results(const Html& h, const ReportInfo& info, const SkullReading& reading,
                 const EstimationResult& r)
 {
+    const ResultLines lines = resultLines(r, info.decimalMark);
     QString out = QStringLiteral("<h3>Resultados</h3>");
     out += QStringLiteral("<p><b>Regressão logística.</b> Logito = %1; P = %2; Prob = %3.<br>%4")
                .arg(h.number(r.logit), h.number(r.probability), h.pattern(r.probability4, "0.0000"),
-                    sentence(r, kLineFemalePercent));
+                    sentence(lines, kLineFemalePercent));
     if (r.hasMalePercentLine())
-        out += QStringLiteral("<br>") + sentence(r, kLineMalePercent);
+        out += QStringLiteral("<br>") + sentence(lines, kLineMalePercent);
     out += QStringLiteral("</p>");
     out += QStringLiteral(
                "<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem %3 Masc = %4.<br>%5</p>")
                .arg(h.number(r.femaleScore), h.number(r.maleScore), kMinus,
-                    h.number(r.femaleScore - r.maleScore), sentence(r, kLineDiscriminant));
+                    h.number(r.femaleScore - r.maleScore), sentence(lines, kLineDiscriminant));
     out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" "
                           "style=\"margin-bottom: 8px\"><tr><td class=\"caveat\"><b>Cuidado com "
                           "este resultado:</b> %1</td></tr></table>")
@@ -308,8 +309,7 @@ QString results(const Html& h, const ReportInfo& info, const SkullReading& readi
     out += QStringLiteral("</table><p>");
     for (int k = 1; k <= kMeasurementCount; ++k) {
         // "Sexo indefinido" does not name its measurement; the report does.
-        const std::string_view line =
-            r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view();
+        const std::string_view line = lines[kLineFirstLimit + k - 1].view();
         const bool named = line.starts_with(kMeasurementNames[static_cast<std::size_t>(k)].label);
         out += (k > 1 ? QStringLiteral("<br>") : QString()) +
                (named ? QString() : label(k) + QStringLiteral(": ")) + html(line);

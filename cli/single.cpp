@@ -71,8 +71,9 @@ SkullReading readSkull(const QStringList& texts, char mark)
 std::string resultText(const EstimationResult& r, char decimalMark)
 {
     std::string out;
+    const ResultLines lines = resultLines(r, decimalMark);
     for (int line = 1; line <= kLastLine; ++line) {
-        const Sentence& s = r.lines[static_cast<std::size_t>(line)];
+        const Sentence& s = lines[line];
         if (s.empty())
             continue;
         out += s.view();
@@ -86,7 +87,7 @@ std::string resultText(const EstimationResult& r, char decimalMark)
     return out;
 }
 
-QByteArray resultJson(const EstimationResult& r)
+QByteArray resultJson(const EstimationResult& r, char decimalMark)
 {
     QJsonObject measurements;
     for (int k = 1; k <= kMeasurementCount; ++k)
@@ -99,8 +100,9 @@ QByteArray resultJson(const EstimationResult& r)
                         QString(QChar(static_cast<char>(verdictOf(r, method)))));
 
     QJsonArray lines;
+    const ResultLines shown = resultLines(r, decimalMark);
     for (int line = 1; line <= kLastLine; ++line) {
-        const Sentence& s = r.lines[static_cast<std::size_t>(line)];
+        const Sentence& s = shown[line];
         lines.append(s.empty() ? QJsonValue(QJsonValue::Null)
                                : QJsonValue(QString::fromUtf8(s.view())));
     }

@@ -32,7 +32,8 @@ std::string resultText(const EstimationResult& r, char decimalMark);
 
 // The same results as one JSON object (numbers always with a point): the four measurements, the
 // logit, P, the four-decimal probability, both percentages, both discriminant scores, every
-// method's verdict code (F, M or I) and the seven sentences (null for an absent line 2).
-QByteArray resultJson(const EstimationResult& r);
+// method's verdict code (F, M or I) and the seven sentences with `decimalMark` (null for an
+// absent line 2).
+QByteArray resultJson(const EstimationResult& r, char decimalMark);
 
 } // namespace talumo::batch

@@ -50,47 +50,62 @@ constexpr auto kLimitLines = [] {
 
 } // namespace
 
-EstimationResult estimate(const MeasurementSet& m, char decimalMark) noexcept
+EstimationResult estimate(const MeasurementSet& m) noexcept
 {
-    namespace s = sentences;
     const auto& b = kReference.logit;
 
     EstimationResult r;
     r.measurements = m;
     r.logit = b[0].value + b[2].value * m[2] + b[3].value * m[3] + b[4].value * m[4];
     r.probability = probabilityFemale(r.logit);
-    r.probability4 = std::max(std::floor(r.probability * 10000.0) / 10000.0, 0.0001);
-
+    // T = k / 10000 with k = 10000 P cut to a whole number, at least 1: the same double as
+    // 0.0001 for k = 1, and k is what the percent sentences are written from.
+    const double steps = std::max(std::floor(r.probability * 10000.0), 1.0);
+    r.femaleSteps = static_cast<int>(steps);
+    r.probability4 = steps / 10000.0;
     r.femalePercent = 100.0 * r.probability4;
     r.malePercent = 100.0 - r.femalePercent;
-    if (r.probability != 0.5) {
-        r.logistic = r.probability > 0.5 ? Verdict::Female : Verdict::Male;
-        const NumberText female = formatPattern(r.femalePercent, "0.00", decimalMark);
-        const NumberText male =
-            formatPattern(r.malePercent, r.malePercent < 10.0 ? "0.00" : "00.00", decimalMark);
-        r.lines[kLineFemalePercent].assign(s::kPercentPrefix, female.view(),
-                                           s::kFemalePercentSuffix);
-        r.lines[kLineMalePercent].assign(s::kPercentPrefix, male.view(), s::kMalePercentSuffix);
-    } else {
-        r.logistic = Verdict::Undetermined;
-        r.lines[kLineFemalePercent] = kUndeterminedLine;
-    }
+    r.logistic = r.probability > 0.5   ? Verdict::Female
+                 : r.probability < 0.5 ? Verdict::Male
+                                       : Verdict::Undetermined;
 
     r.femaleScore = score(kReference.female, m);
     r.maleScore = score(kReference.male, m);
     r.discriminant = r.femaleScore > r.maleScore ? Verdict::Female : Verdict::Male;
-    r.lines[kLineDiscriminant] = kDiscriminantLines[r.discriminant == Verdict::Female ? 0 : 1];
-
     for (int k = 1; k <= kMeasurementCount; ++k) {
-        const Verdict v = limitVerdict(kReference.limits[static_cast<std::size_t>(k)], m[k]);
-        r.limits[static_cast<std::size_t>(k)] = v;
-        const std::size_t i = static_cast<std::size_t>(k);
-        r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)] =
+        const auto i = static_cast<std::size_t>(k);
+        r.limits[i] = limitVerdict(kReference.limits[i], m[k]);
+    }
+    return r;
+}
+
+ResultLines resultLines(const EstimationResult& r, char decimalMark) noexcept
+{
+    namespace s = sentences;
+    ResultLines out;
+    auto& lines = out.lines_;
+    if (r.logistic != Verdict::Undetermined) {
+        // 100 T and 100 - 100 T in hundredths: k and 10000 - k, the texts formatPattern gives
+        // for the two percentages ("0.00", and "00.00" from 10 up, which pads nothing).
+        const auto k = static_cast<unsigned>(r.femaleSteps);
+        lines[kLineFemalePercent].assign(s::kPercentPrefix, formatHundredths(k, decimalMark).view(),
+                                         s::kFemalePercentSuffix);
+        lines[kLineMalePercent].assign(s::kPercentPrefix,
+                                       formatHundredths(10000 - k, decimalMark).view(),
+                                       s::kMalePercentSuffix);
+    } else {
+        lines[kLineFemalePercent] = kUndeterminedLine; // and line 2 stays empty
+    }
+    lines[kLineDiscriminant] = kDiscriminantLines[r.discriminant == Verdict::Female ? 0 : 1];
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const Verdict v = r.limits[i];
+        lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)] =
             v == Verdict::Female ? kLimitLines[i][0]
             : v == Verdict::Male ? kLimitLines[i][1]
                                  : kUndeterminedLine;
     }
-    return r;
+    return out;
 }
 
 } // namespace talumo

@@ -69,6 +69,8 @@ enum ResultLine : int {
     kLastLine = 7,
 };
 
+// The numbers and verdicts of one skull: what the batch tool writes and what every sentence is
+// built from. Nothing in it depends on the decimal mark.
 struct EstimationResult {
     MeasurementSet measurements;
     double logit = 0.0;         // L
@@ -78,19 +80,35 @@ struct EstimationResult {
     double malePercent = 0.0;   // PM = 100 - PF
     double femaleScore = 0.0;   // Fem
     double maleScore = 0.0;     // Masc
+    int femaleSteps = 1;        // k = 10000 T, from 1 to 10000: PF in hundredths of a percent
     Verdict logistic = Verdict::Undetermined;
     Verdict discriminant = Verdict::Male;
     std::array<Verdict, kMeasurementCount + 1> limits{}; // element 0 is unused
-    std::array<Sentence, kLastLine + 1> lines{};         // element 0 is unused
 
-    bool hasMalePercentLine() const { return !lines[kLineMalePercent].empty(); }
+    // Line 2 is absent when P is exactly one half, where the logistic verdict is undetermined.
+    bool hasMalePercentLine() const { return logistic != Verdict::Undetermined; }
 };
 
 // One skull, three methods: the logistic regression, the discriminant pair and the confidence
-// limits. The percentages in lines 1 and 2 carry `decimalMark`. Every measurement must satisfy
-// isComputable(); entries typed in the windows always do. All results are then finite: a logit
-// whose exponential leaves the double range takes P at its limit (1 or 0).
-EstimationResult estimate(const MeasurementSet& m, char decimalMark = '.') noexcept;
+// limits. Every measurement must satisfy isComputable(); entries typed in the windows always do.
+// All results are then finite: a logit whose exponential leaves the double range takes P at its
+// limit (1 or 0). Numbers only: no sentence is written, nothing is allocated.
+EstimationResult estimate(const MeasurementSet& m) noexcept;
+
+// The result sentences, numbered as the labels of the results window that show them
+// (element 0 is unused; line 2 is empty when P is exactly one half).
+class ResultLines {
+public:
+    const Sentence& operator[](int line) const { return lines_[static_cast<std::size_t>(line)]; }
+
+private:
+    friend ResultLines resultLines(const EstimationResult&, char) noexcept;
+    std::array<Sentence, kLastLine + 1> lines_{};
+};
+
+// The sentences of a result, written when a window or a report shows them; the percentages in
+// lines 1 and 2 carry `decimalMark`.
+ResultLines resultLines(const EstimationResult& r, char decimalMark) noexcept;
 
 // The exact sentences, for callers that list or check them.
 namespace sentences {

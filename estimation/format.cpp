@@ -125,6 +125,23 @@ NumberText formatPattern(double value, std::string_view pattern, char decimalMar
     return text;
 }
 
+NumberText formatHundredths(unsigned hundredths, char decimalMark) noexcept
+{
+    NumberText text;
+    char* const out = text.buffer_.data();
+    std::size_t size = 4; // at least "0.05"
+    for (unsigned whole = hundredths / 100; whole >= 10; whole /= 10)
+        ++size;
+    char* d = out + size;
+    *--d = static_cast<char>('0' + hundredths % 10);
+    *--d = static_cast<char>('0' + hundredths / 10 % 10);
+    *--d = decimalMark;
+    for (unsigned whole = hundredths / 100; d > out; whole /= 10)
+        *--d = static_cast<char>('0' + whole % 10);
+    text.size_ = size;
+    return text;
+}
+
 NumberText formatGeneral(double value, char decimalMark) noexcept
 {
     NumberText text;

@@ -19,6 +19,7 @@ public:
 private:
     friend NumberText formatPattern(double, std::string_view, char) noexcept;
     friend NumberText formatGeneral(double, char) noexcept;
+    friend NumberText formatHundredths(unsigned, char) noexcept;
     std::array<char, kCapacity> buffer_{};
     std::size_t size_ = 0;
 };
@@ -27,6 +28,10 @@ private:
 // are the least number of whole digits, those after it the number of decimals; the value is
 // rounded to that many decimals. No thousands separator. `decimalMark` replaces the point.
 NumberText formatPattern(double value, std::string_view pattern, char decimalMark) noexcept;
+
+// A whole number of hundredths with its two decimals: 1234 is "12.34", 5 is "0.05". The same text
+// as formatPattern(hundredths / 100.0, "0.00", decimalMark), without the rounding work.
+NumberText formatHundredths(unsigned hundredths, char decimalMark) noexcept;
 
 // The general form: up to 15 significant digits, no trailing zeros and no trailing decimal mark
 // (as printf's %.15g), negative zero shown as 0.

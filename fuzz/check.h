@@ -20,15 +20,16 @@ inline void require(Violation v, const char* where)
     std::abort();
 }
 
-// Every property of one computable measurement set, estimated under both decimal marks.
+// Every property of one computable measurement set, its sentences written under both marks.
 inline void requireEstimateProperties(const MeasurementSet& m)
 {
-    const EstimationResult point = estimate(m, '.');
-    const EstimationResult comma = estimate(m, ',');
-    require(checkEstimate(m, '.', point), "estimate, point");
-    require(checkEstimate(m, ',', comma), "estimate, comma");
-    require(checkShownNumbers(point, '.'), "shown numbers, point");
-    require(checkShownNumbers(comma, ','), "shown numbers, comma");
+    const EstimationResult r = estimate(m);
+    const ResultLines point = resultLines(r, '.');
+    const ResultLines comma = resultLines(r, ',');
+    require(checkEstimate(m, '.', r, point), "estimate, point");
+    require(checkEstimate(m, ',', r, comma), "estimate, comma");
+    require(checkShownNumbers(r, '.'), "shown numbers, point");
+    require(checkShownNumbers(r, ','), "shown numbers, comma");
     require(checkMarksAgree(point, comma), "decimal marks");
 }
 

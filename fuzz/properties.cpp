@@ -195,7 +195,8 @@ Violation checkAlphabetReduction(std::string_view text, const Reading& r)
     return nullptr;
 }
 
-Violation checkEstimate(const MeasurementSet& m, char decimalMark, const EstimationResult& r)
+Violation checkEstimate(const MeasurementSet& m, char decimalMark, const EstimationResult& r,
+                        const ResultLines& lines)
 {
     namespace s = sentences;
     for (int k = 1; k <= kMeasurementCount; ++k) {
@@ -219,6 +220,8 @@ Violation checkEstimate(const MeasurementSet& m, char decimalMark, const Estimat
     constexpr double kSlack = 1e-12;
     if (t > std::max(p, 0.0001) + kSlack || p - t >= 0.0001 + kSlack)
         return "T is not P cut to four decimals";
+    if (r.femaleSteps != std::lround(t * 10000.0))
+        return "k is not 10000 T";
 
     const Verdict logistic = p > 0.5   ? Verdict::Female
                              : p < 0.5 ? Verdict::Male
@@ -226,8 +229,8 @@ Violation checkEstimate(const MeasurementSet& m, char decimalMark, const Estimat
     if (r.logistic != logistic)
         return "the logistic verdict does not follow P";
 
-    const std::string_view line1 = r.lines[kLineFemalePercent].view();
-    const std::string_view line2 = r.lines[kLineMalePercent].view();
+    const std::string_view line1 = lines[kLineFemalePercent].view();
+    const std::string_view line2 = lines[kLineMalePercent].view();
     if (p == 0.5) {
         if (line1 != s::kUndetermined || !line2.empty())
             return "P = 0.5 must give 'Sexo indefinido' and no line 2";
@@ -249,7 +252,7 @@ Violation checkEstimate(const MeasurementSet& m, char decimalMark, const Estimat
     const Verdict discriminant = r.femaleScore > r.maleScore ? Verdict::Female : Verdict::Male;
     if (r.discriminant != discriminant)
         return "the discriminant verdict does not follow Fem and Masc";
-    if (r.lines[kLineDiscriminant].view() !=
+    if (lines[kLineDiscriminant].view() !=
         (discriminant == Verdict::Female ? s::kDiscriminantFemale : s::kDiscriminantMale))
         return "line 3 does not state the discriminant verdict";
 
@@ -261,7 +264,7 @@ Violation checkEstimate(const MeasurementSet& m, char decimalMark, const Estimat
         const std::string_view expected = v == Verdict::Female ? s::kLimitFemale[i]
                                           : v == Verdict::Male ? s::kLimitMale[i]
                                                                : s::kUndetermined;
-        if (r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view() != expected)
+        if (lines[kLineFirstLimit + k - 1].view() != expected)
             return "a confidence-limit line does not state its verdict";
     }
     return nullptr;
@@ -294,27 +297,11 @@ Violation checkShownProbabilityAndLogit(const EstimationResult& r, char decimalM
     return checkGeneralForm(r.logit, decimalMark, formatGeneral(r.logit, decimalMark).view());
 }
 
-Violation checkMarksAgree(const EstimationResult& point, const EstimationResult& comma)
+Violation checkMarksAgree(const ResultLines& point, const ResultLines& comma)
 {
-    const std::array pairs{
-        std::pair{point.logit, comma.logit},
-        std::pair{point.probability, comma.probability},
-        std::pair{point.probability4, comma.probability4},
-        std::pair{point.femalePercent, comma.femalePercent},
-        std::pair{point.malePercent, comma.malePercent},
-        std::pair{point.femaleScore, comma.femaleScore},
-        std::pair{point.maleScore, comma.maleScore},
-    };
-    for (const auto& [a, b] : pairs) {
-        if (!sameBits(a, b))
-            return "the decimal mark changed a computed number";
-    }
-    if (point.logistic != comma.logistic || point.discriminant != comma.discriminant ||
-        point.limits != comma.limits)
-        return "the decimal mark changed a verdict";
     for (int line = 1; line <= kLastLine; ++line) {
-        const std::string_view a = point.lines[static_cast<std::size_t>(line)].view();
-        const std::string_view b = comma.lines[static_cast<std::size_t>(line)].view();
+        const std::string_view a = point[line].view();
+        const std::string_view b = comma[line].view();
         if (line != kLineFemalePercent && line != kLineMalePercent) {
             if (a != b)
                 return "the decimal mark changed a line without a number";

@@ -30,10 +30,12 @@ Violation checkReading(std::string_view text, const Reading& r);
 // tabs by spaces: so the texts of the entry alphabet stand for all texts of their length.
 Violation checkAlphabetReduction(std::string_view text, const Reading& r);
 
-// An estimate of `m` (every measurement computable) with `decimalMark`: every number finite, P
-// and T in range, each line one of the allowed sentences and consistent with the verdicts, the
-// percentages with the decimal mark in force and adding up to 100.
-Violation checkEstimate(const MeasurementSet& m, char decimalMark, const EstimationResult& r);
+// An estimate `r` of `m` (every measurement computable) and its sentences `lines` with
+// `decimalMark`: every number finite, P and T in range, k = 10000 T, each line one of the allowed
+// sentences and consistent with the verdicts, the percentages with the decimal mark in force and
+// adding up to 100.
+Violation checkEstimate(const MeasurementSet& m, char decimalMark, const EstimationResult& r,
+                        const ResultLines& lines);
 
 // The numbers the results window shows for `r`: T in the four-decimal form between 0.0001 and
 // 1.0000, the logit and the measurements in the general form, each reading back as its value.
@@ -42,8 +44,8 @@ Violation checkShownNumbers(const EstimationResult& r, char decimalMark);
 // The part of checkShownNumbers that depends on more than one measurement: T and the logit.
 Violation checkShownProbabilityAndLogit(const EstimationResult& r, char decimalMark);
 
-// Two estimates of the same measurements with '.' and ',' differ only in the decimal mark.
-Violation checkMarksAgree(const EstimationResult& point, const EstimationResult& comma);
+// The sentences of one estimate with '.' and with ',' differ only in the decimal mark.
+Violation checkMarksAgree(const ResultLines& point, const ResultLines& comma);
 
 // The general form of a finite value: optional minus, digits with at most one `decimalMark`,
 // optional exponent; at most 15 significant digits, no trailing zero after the mark, never "-0",

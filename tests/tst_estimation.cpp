@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <string>
 
 using namespace talumo;
 
@@ -63,6 +64,8 @@ private slots:
     void estimateLines();
     void limitBoundaries_data();
     void limitBoundaries();
+    void percentsFromSteps_data();
+    void percentsFromSteps();
     void constantsAsShown();
 };
 
@@ -239,13 +242,13 @@ void EstimationTest::estimateLines()
     QFETCH(QStringList, lines);
 
     const char decimalMark = mark.at(0).toLatin1();
-    const EstimationResult r = estimate(read(entries), decimalMark);
+    const EstimationResult r = estimate(read(entries));
+    const ResultLines shown = resultLines(r, decimalMark);
     QCOMPARE(QString::fromUtf8(formatGeneral(r.logit, decimalMark).view()), logit);
     QCOMPARE(QString::fromUtf8(formatPattern(r.probability4, "0.0000", decimalMark).view()),
              probability);
     for (int line = 1; line <= kLastLine; ++line)
-        QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()),
-                 lines.at(line - 1));
+        QCOMPARE(QString::fromUtf8(shown[line].view()), lines.at(line - 1));
 
     for (const double v : {r.logit, r.probability, r.probability4, r.femalePercent, r.malePercent,
                            r.femaleScore, r.maleScore})
@@ -315,8 +318,47 @@ void EstimationTest::limitBoundaries()
     const std::string_view expected = verdict == QLatin1String("F")   ? sentences::kLimitFemale[i]
                                       : verdict == QLatin1String("M") ? sentences::kLimitMale[i]
                                                                       : sentences::kUndetermined;
-    QCOMPARE(QString::fromUtf8(r.lines[static_cast<std::size_t>(kLineFirstLimit + k - 1)].view()),
+    QCOMPARE(QString::fromUtf8(resultLines(r, '.')[kLineFirstLimit + k - 1].view()),
              QString::fromUtf8(expected));
+}
+
+void EstimationTest::percentsFromSteps_data()
+{
+    QTest::addColumn<char>("mark");
+    QTest::newRow("point") << '.';
+    QTest::newRow("comma") << ',';
+}
+
+// The percent sentences are written from k = 10000 T; for every k they must read as the two
+// percentages rounded from the doubles 100 T and 100 - 100 T by their patterns. Each k is
+// reached through estimate() itself, with B-L chosen so that P falls inside step k.
+void EstimationTest::percentsFromSteps()
+{
+    QFETCH(char, mark);
+    const auto& b = kReference.logit;
+    MeasurementSet m = read({"34", "41", "93", "122"});
+    const double rest = b[0].value + b[2].value * m[2] + b[3].value * m[3];
+    const auto sentence = [](std::string_view number, std::string_view suffix) {
+        return std::string(sentences::kPercentPrefix) + std::string(number) + std::string(suffix);
+    };
+    for (int k = 1; k <= 10000; ++k) {
+        const double p = k < 10000 ? (k + 0.5) / 10000.0 : 1.0;
+        const double logit = k < 10000 ? std::log(p / (1.0 - p)) : 50.0;
+        m[4] = (logit - rest) / b[4].value;
+        const EstimationResult r = estimate(m);
+        QCOMPARE(r.femaleSteps, k);
+        const ResultLines lines = resultLines(r, mark);
+        const std::string female = sentence(formatPattern(r.femalePercent, "0.00", mark).view(),
+                                            sentences::kFemalePercentSuffix);
+        const std::string male = sentence(
+            formatPattern(r.malePercent, r.malePercent < 10.0 ? "0.00" : "00.00", mark).view(),
+            sentences::kMalePercentSuffix);
+        if (lines[kLineFemalePercent].view() != female || lines[kLineMalePercent].view() != male)
+            QFAIL(qPrintable(QStringLiteral("k = %1: \"%2\" / \"%3\"")
+                                 .arg(k)
+                                 .arg(QString::fromUtf8(lines[kLineFemalePercent].view()),
+                                      QString::fromUtf8(lines[kLineMalePercent].view()))));
+    }
 }
 
 void EstimationTest::constantsAsShown()

@@ -128,16 +128,16 @@ private:
             MeasurementSet m = kTypical;
             m[k] = r.value;
             const char mark = (slot + static_cast<std::size_t>(k)) % 2 == 0 ? '.' : ',';
-            const EstimationResult e = estimate(m, mark);
+            const EstimationResult e = estimate(m);
+            const ResultLines lines = resultLines(e, mark);
             ++tally.estimates;
-            Violation v = checkEstimate(m, mark, e);
+            Violation v = checkEstimate(m, mark, e, lines);
             v = v ? v : checkShownProbabilityAndLogit(e, mark);
             if (!v && k == bothMarks) {
                 const char other = mark == '.' ? ',' : '.';
-                const EstimationResult o = estimate(m, other);
-                ++tally.estimates;
-                v = checkEstimate(m, other, o);
-                v = v ? v : (mark == '.' ? checkMarksAgree(e, o) : checkMarksAgree(o, e));
+                const ResultLines o = resultLines(e, other);
+                v = checkEstimate(m, other, e, o);
+                v = v ? v : (mark == '.' ? checkMarksAgree(lines, o) : checkMarksAgree(o, lines));
             }
             if (v) {
                 fail(text, v, tally);

@@ -163,9 +163,10 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     const char mark = decimalMark();
     // Line 2 is absent when P is exactly one half; it is emptied then, so that no sentence of
     // an earlier calculation stays on screen.
+    const talumo::ResultLines lines = talumo::resultLines(r, mark);
     for (int line = 1; line <= talumo::kLastLine; ++line)
         lblResultados[static_cast<std::size_t>(line)]->setCaption(
-            QString::fromUtf8(r.lines[static_cast<std::size_t>(line)].view()));
+            QString::fromUtf8(lines[line].view()));
     pnlResult[1]->setVisible(true);
     pnlResult[2]->setVisible(true);
     pnlResult[3]->setVisible(false);

@@ -206,7 +206,7 @@ void frmTalumo::calcular()
     talumo::MeasurementSet m;
     for (int k = 1; k <= 4; ++k)
         m[k] = talumo::readMeasurement(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString());
-    navigator().publishResults(talumo::estimate(m, decimalMark()));
+    navigator().publishResults(talumo::estimate(m));
 }
 
 void frmTalumo::clearEntries()
