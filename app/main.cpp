@@ -12,11 +12,13 @@ int main(int argc, char* argv[])
     if (!talumo::app::graphicalSessionNamed(argc, argv))
         return 1;
     talumo::app::exitCleanlyOnPlatformFailure();
+    talumo::app::FontSetUp fonts;
     QApplication app(argc, argv);
     talumo::app::prepareApplication(app);
 
     talumo::app::DesktopOperations operations;
     talumo::app::WindowRegistry windows(operations);
+    fonts.wait();
     windows.start();
     return QApplication::exec();
 }

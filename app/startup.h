@@ -2,9 +2,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <thread>
+
 class QApplication;
 
 namespace talumo::app {
+
+// Reads the font configuration (fontconfig's files and caches, several milliseconds) on a worker
+// thread while the main thread starts the toolkit, which needs no font until the first window
+// is built. Made first thing in main(); wait() before anything resolves a font, so that the
+// configuration is read once and not by both threads.
+class FontSetUp {
+public:
+    FontSetUp();
+    ~FontSetUp();
+    FontSetUp(const FontSetUp&) = delete;
+    FontSetUp& operator=(const FontSetUp&) = delete;
+    void wait();
+
+private:
+    std::thread worker_;
+};
 
 // What the program sets once before the first window: the faces the layouts name mapped to
 // installed faces, the classic 3-D look, Qt's own texts in Portuguese, and the icon of every

@@ -14,8 +14,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
+
+// Ends the process at once, as a start-up benchmark must at its painted-and-idle point: the
+// user's wait is over there, and the program's exit (~QApplication loads the font configuration
+// again only to tear it down) is no part of it. The floors end the same way, so that no program
+// pays an exit the others do not.
+[[noreturn]] inline void endAtFirstFrame()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 class FirstPaint : public QObject {
 public:

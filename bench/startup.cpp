@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up exactly as the program's main() runs it, ended once the opening window has been
-// painted and the event loop has come round.
+// painted and the event loop has come round, at once and without the program's exit
+// (bench/first_paint.h), as the floors end.
 //   talumo-bench-startup            start-up, then exit 0
 //   talumo-bench-startup --report   also lists what start-up built and when each step ended
 //                                   (milliseconds from main), for bench/run
@@ -53,14 +54,17 @@ int main(int argc, char* argv[])
             steps.emplace_back(name, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     };
 
+    FontSetUp fonts;
     QApplication app(argc, argv);
     step("application");
     prepareApplication(app);
     step("prepared");
     DesktopOperations operations;
     WindowRegistry windows(operations);
+    fonts.wait();
+    step("fonts");
 
-    // Armed before the first window exists; exit() leaves the loop without closing windows.
+    // Armed before the first window exists.
     FirstPaint painted;
     painted.arm(QStringLiteral("frmEntrada"), [&] {
         step("painted");
@@ -69,7 +73,7 @@ int main(int argc, char* argv[])
             for (const auto& [name, ms] : steps)
                 std::printf("step %s %.2f\n", name, ms);
         }
-        QCoreApplication::exit(0);
+        endAtFirstFrame();
     });
     windows.start();
     step("shown");

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout builder's lookups by name: a name a window asks for that its table lacks stops the
-// window being built, in this build as in any other, instead of leaving a null control.
+// window being built, in this build as in any other, instead of leaving a null control. And the
+// rule by which a wrapped caption's long runs of spaces become line breaks.
 #include "windows/controls.h"
 #include "windows/layout.h"
 
@@ -49,6 +50,8 @@ private slots:
     void missing_data();
     void missing();
     void unknownParent();
+    void longRuns_data();
+    void longRuns();
 };
 
 void LayoutTest::found()
@@ -98,6 +101,35 @@ void LayoutTest::unknownParent()
     QWidget interior;
     QCOMPARE(thrown([&] { buildLayout(&interior, kOrphan, kFont); }),
              QStringLiteral("the layout has no QWidget named fraNowhere"));
+}
+
+void LayoutTest::longRuns_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    const QString run = QString(kLineBreakRun, QLatin1Char(' '));
+    const QString shortRun = QString(kLineBreakRun - 1, QLatin1Char(' '));
+    QTest::newRow("no spaces") << "abc"
+                               << "abc";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("a run one short stays") << "a" + shortRun + "b"
+                                           << "a" + shortRun + "b";
+    QTest::newRow("a run of the length breaks") << "a" + run + "b"
+                                                << "a\nb";
+    QTest::newRow("a longer run is one break") << "a" + run + run + " b"
+                                               << "a\nb";
+    QTest::newRow("runs at both ends") << run + "a" + run << "\na\n";
+    QTest::newRow("two runs, words between") << "a" + run + "b c" + run + "d"
+                                             << "a\nb c\nd";
+    QTest::newRow("only spaces") << run << "\n";
+}
+
+void LayoutTest::longRuns()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QCOMPARE(breakLongRuns(caption), shown);
 }
 
 QTEST_MAIN(LayoutTest)

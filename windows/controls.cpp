@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/controls.h"
 
+#include "windows/figures.h"
+
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QSvgRenderer>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -14,8 +14,25 @@ namespace talumo::windows {
 
 QString breakLongRuns(const QString& caption)
 {
-    static const QRegularExpression longRun(QStringLiteral(" {%1,}").arg(kLineBreakRun));
-    return QString(caption).replace(longRun, QStringLiteral("\n"));
+    // A loop, not a regular expression: the expression engine alone would cost start-up a
+    // fraction of a megabyte for this one rule.
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size();) {
+        qsizetype end = i;
+        while (end < caption.size() && caption[end] == QLatin1Char(' '))
+            ++end;
+        if (end - i >= kLineBreakRun) {
+            out += QLatin1Char('\n');
+        } else if (end > i) {
+            out += QStringView(caption).sliced(i, end - i);
+        } else {
+            out += caption[i];
+            ++end;
+        }
+        i = end;
+    }
+    return out;
 }
 
 namespace {
@@ -186,14 +203,7 @@ void ImageBox::setPicture(const Picture& picture)
 
 QPixmap ImageBox::renderAt(QSize pixels, qreal ratio) const
 {
-    QSvgRenderer renderer(picture_.resource());
-    QPixmap pixmap(pixels * ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
-    p.end();
+    QPixmap pixmap = QPixmap::fromImage(figureImage(picture_.resource(), pixels * ratio));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }

@@ -17,8 +17,6 @@
 
 #include <memory>
 
-class QSvgRenderer;
-
 namespace talumo::windows {
 
 // A run of this many spaces or more in a word-wrapped caption starts a new line: the captions
