@@ -9,6 +9,7 @@
 #include "windows/frm_talumo.h"
 #include "windows/operations.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace talumo::app {
@@ -20,6 +21,17 @@ namespace {
 std::size_t slot(WindowId id)
 {
     return static_cast<std::size_t>(id);
+}
+
+// Loads the font of every control of `window`: the font list, the fallback faces and the font
+// engines, which the first paint would load otherwise. Called once the window has been asked for
+// on screen, this runs while the window system maps it, and the paint, which waits for the
+// window to be exposed, finds them ready.
+void loadFaces(const QWidget& window)
+{
+    QFontMetrics(window.font()).height();
+    for (const QWidget* w : window.findChildren<QWidget*>())
+        QFontMetrics(w->font()).height();
 }
 
 } // namespace
@@ -93,8 +105,10 @@ frmAjuda& WindowRegistry::ajuda()
 void WindowRegistry::show(WindowId id)
 {
     FormWindow& w = access(id);
-    if (!w.isVisible())
+    if (!w.isVisible()) {
         w.showInitial();
+        loadFaces(w);
+    }
     w.raise();
     keyboard_.activate(&w);
 }

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up exactly as the program's main() runs it, ended once the opening window has been
+// Start-up exactly as the program's main() runs it (but for the check for a graphical session,
+// which only explains a failure to start), ended once the opening window has been
 // painted and the event loop has come round, at once and without the program's exit
 // (bench/first_paint.h), as the floors end.
 //   talumo-bench-startup            start-up, then exit 0
