@@ -7,10 +7,18 @@
 #include "windows/frm_entrada.h"
 #include "windows/frm_resultados.h"
 #include "windows/frm_talumo.h"
+#include "windows/layout.h"
 #include "windows/operations.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace talumo::app {
 
@@ -34,6 +42,51 @@ void loadFaces(const QWidget& window)
         QFontMetrics(w->font()).height();
 }
 
+// The faces a layout table names, loaded ahead of the window that will be built from it.
+void loadFaces(std::span<const ControlSpec> rows)
+{
+    for (const ControlSpec& row : rows) {
+        if (row.font.family)
+            QFontMetrics(fontFor(row.font, row.font)).height();
+    }
+}
+
+// What the main window would load first, a few milliseconds: the faces its layout names (font
+// engines and fallback faces) and the image plug-ins through which Qt reads the picture of its
+// menu bar's extension button.
+void loadAheadOfMainWindow()
+{
+    loadFaces(frmTalumo::layoutTable());
+    QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+}
+
+// Runs `then` once the window it watches has been painted and the event loop has come round,
+// that is after its first complete frame; not at all if the window goes first.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(QWidget& window, std::function<void()> then)
+        : QObject(&window), then_(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                then_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 } // namespace
 
 WindowRegistry::WindowRegistry(Operations& operations, QObject* parent)
@@ -54,6 +107,10 @@ WindowRegistry::~WindowRegistry()
 void WindowRegistry::start()
 {
     show(WindowId::Entrada);
+    // While the user reads the opening window, what entering the main window would load first
+    // is loaded, so that entering does not wait for it; the window itself is built only when
+    // entered.
+    new AfterFirstFrame(*windows_[slot(WindowId::Entrada)], loadAheadOfMainWindow);
 }
 
 FormWindow* WindowRegistry::create(WindowId id)

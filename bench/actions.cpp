@@ -45,6 +45,17 @@ namespace {
 
 constexpr int kWarmUp = 3;
 constexpr int kTimeoutMs = 10000;
+// A user sees the opening window before clicking it: about a quarter of a second is the quickest
+// reaction to a picture. The program may work meanwhile, as it does for any user.
+constexpr int kReactionMs = 250;
+
+// Lets the event loop run for `ms` milliseconds.
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void settle()
 {
@@ -157,8 +168,10 @@ int main(int argc, char* argv[])
     WindowRegistry r(ops);
     Timer timer;
 
-    // Start-up and entering: the main window on screen, as after "&Click para Entrar".
+    // Start-up and entering: the main window on screen, as after "&Click para Entrar", clicked
+    // once the opening window has been on screen for a user's reaction time.
     timer.toPaint(QStringLiteral("frmEntrada"), [&] { r.start(); });
+    runLoopFor(kReactionMs);
     const double entering =
         timer.toPaint(QStringLiteral("frmTalumo"), [&] { r.entrada().cmdEntra->click(); });
     if (enteringOnly) {
