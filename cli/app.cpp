@@ -24,8 +24,10 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -329,7 +331,6 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         source = std::move(sheet);
     } else {
         csvFile.emplace(in, std::move(head));
-        source = std::make_unique<CsvRowSource>(*csvFile, [](std::string_view line) { say(line); });
     }
 
     std::unique_ptr<OutputSink> sink;
@@ -364,8 +365,16 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     options.validate = request.validate;
     options.outputDelimiter = request.outputDelimiter;
     options.outputDecimalMark = request.outputDecimalMark;
-    const Result result =
-        run(*source, writer.get(), options, [](std::string_view line) { say(line); });
+    options.threads = request.threads
+                          ? request.threads
+                          : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const Diagnostics tell = [](std::string_view line) { say(line); };
+    // A CSV collection written as CSV (or not written) is read in parts on every core; a
+    // spreadsheet's rows, and rows going into one, come one by one.
+    if (!source && workbook)
+        source = std::make_unique<CsvRowSource>(*csvFile, tell);
+    const Result result = source ? run(*source, writer.get(), options, tell)
+                                 : run(*csvFile, sink.get(), options, tell);
     if (result.outcome == Outcome::Failed) {
         if (result.outputFailed)
             return failOut(result.reason);

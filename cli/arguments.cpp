@@ -40,14 +40,16 @@ struct Options {
     QCommandLineOption sheet{QStringLiteral("planilha"), QString(), QStringLiteral("nome")};
     QCommandLineOption outputFormat{QStringLiteral("formato-saida"), QString(),
                                     QStringLiteral("formato")};
+    QCommandLineOption threads{QStringLiteral("threads"), QString(), QStringLiteral("n")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
     QCommandLineOption version{
         {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
 
     QList<const QCommandLineOption*> valued() const
     {
-        return QList<const QCommandLineOption*>{&csv,    &output, &outputDelimiter, &outputMark,
-                                                &report, &input,  &sheet,           &outputFormat} +
+        return QList<const QCommandLineOption*>{&csv,        &output,       &outputDelimiter,
+                                                &outputMark, &report,       &input,
+                                                &sheet,      &outputFormat, &threads} +
                reportDetails();
     }
 
@@ -115,7 +117,7 @@ Parsed parseArguments(const QStringList& arguments)
                        o.report, o.constants, o.help, o.version});
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
-    parser.addOptions({o.input, o.sheet, o.outputFormat});
+    parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -173,15 +175,16 @@ Parsed parseArguments(const QStringList& arguments)
     r.validate = parser.isSet(o.validate);
     const bool collectionOnly = parser.isSet(o.output) || r.validate ||
                                 parser.isSet(o.outputDelimiter) || parser.isSet(o.outputMark) ||
-                                parser.isSet(o.sheet) || parser.isSet(o.outputFormat);
+                                parser.isSet(o.sheet) || parser.isSet(o.outputFormat) ||
+                                parser.isSet(o.threads);
 
     if (parser.isSet(o.csv) && parser.isSet(o.input))
         return refuse(QStringLiteral("--csv e --entrada dizem a mesma coisa; dê só uma delas"));
     if (!parser.isSet(o.csv) && !parser.isSet(o.input)) {
         if (collectionOnly)
             return refuse(QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
-                                         "--formato-saida e --planilha só valem com --csv ou "
-                                         "--entrada"));
+                                         "--formato-saida, --planilha e --threads só valem com "
+                                         "--csv ou --entrada"));
         if (r.values.size() != kMeasurementCount) {
             return refuse(
                 QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
@@ -229,6 +232,14 @@ Parsed parseArguments(const QStringList& arguments)
         if (!m)
             return refuse(QStringLiteral("--decimal-saida: use virgula ou ponto"));
         r.outputDecimalMark = *m;
+    }
+    if (parser.isSet(o.threads)) {
+        bool number = false;
+        const uint n = parser.value(o.threads).toUInt(&number);
+        if (!number || n < 1 || n > kMostThreads)
+            return refuse(
+                QStringLiteral("--threads: use um número inteiro de 1 a %1").arg(kMostThreads));
+        r.threads = n;
     }
     if (parser.isSet(o.outputFormat)) {
         const QString format = parser.value(o.outputFormat).toLower();

@@ -33,9 +33,12 @@ struct Request {
     char outputDecimalMark = 0; // 0: the one that goes with the output's delimiter
     enum class Format { Csv, Xlsx };
     Format outputFormat = Format::Csv; // chosen by the option, else by the output's extension
+    unsigned threads = 0;              // that estimate a CSV collection; 0: one per core
 
     bool wantsOutputFile() const { return !output.isEmpty() && output != QLatin1String("-"); }
 };
+
+inline constexpr unsigned kMostThreads = 1024;
 
 struct Parsed {
     std::optional<Request> request;

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/batch.h"
 
+#include "cli/runner.h"
+
 #include "cli/csv_reader.h"
 #include "cli/csv_rows.h"
 #include "cli/csv_writer.h"
 #include "cli/fields.h"
+#include "cli/parallel_run.h"
 #include "cli/text_util.h"
 #include "estimation/estimate.h"
 
@@ -74,78 +77,42 @@ std::uint64_t recordLikeLines(std::string_view field, char delimiter, std::size_
     return lines;
 }
 
-class Runner {
-public:
-    Runner(RowWriter* out, const Options& options, const Diagnostics& diagnostics)
-        : out_(out), options_(options), diagnostics_(diagnostics)
-    {
-    }
+} // namespace
 
-    Result result;
+Runner::Runner(const Runner& layout, RowWriter* out, const Diagnostics& diagnostics)
+    : Runner(layout)
+{
+    out_ = out;
+    diagnostics_ = &diagnostics;
+    const Result header = result;
+    result = Result();
+    result.delimiter = header.delimiter;
+    result.hasSexColumn = header.hasSexColumn;
+    messages_ = 0;
+    unshown_ = 0;
+}
 
-    bool header(const csv::Record& record, const InputForm& form);
-    void row(const InputRow& row);
-    bool flush();
-    bool failed() const { return result.outcome == Outcome::Failed; }
-    void finish();
+void Runner::relay(std::string_view line)
+{
+    if (messages_ >= options_.maxMessages) {
+        ++unshown_;
+        return;
+    }
+    ++messages_;
+    (*diagnostics_)(line);
+}
 
-    void fatal(std::string reason)
-    {
-        result.outcome = Outcome::Failed;
-        result.reason = std::move(reason);
-    }
-
-private:
-    void message(const csv::Record& record, std::size_t field, std::string_view kind,
-                 std::string_view text, std::string_view value);
-    void addProblem(std::string& column, const csv::Record& record, std::size_t field,
-                    std::string_view text, std::string_view value, bool warning);
-    void addError(const csv::Record& record, std::size_t field, std::string_view text,
-                  std::string_view value = {})
-    {
-        addProblem(errors_, record, field, text, value, false);
-    }
-    void addWarning(const csv::Record& record, std::size_t field, std::string_view text,
-                    std::string_view value = {})
-    {
-        addProblem(warnings_, record, field, text, value, true);
-    }
-    std::string columnName(std::size_t field) const;
-    bool isMeasurementColumn(std::size_t field) const
-    {
-        return field < measurementOf_.size() && measurementOf_[field] != 0;
-    }
-    void checkQuotes(const csv::Record& record);
-    void readMeasurement(const InputRow& row, int k);
-    void checkTextLimit(const InputRow& row);
-    void plausibility(const csv::Record& record, const MeasurementSet& m);
-    void writeRow(const InputRow& row, const EstimationResult* r);
-    void failWrite();
-
-    RowWriter* out_;
-    const Options& options_;
-    const Diagnostics& diagnostics_;
-    char delimiter_ = ',';
-    char mark_ = '.';
-    bool decimalComma_ = false;
-    bool typed_ = false;               // spreadsheet cells: each one says what it held
-    bool rewriteMeasurements_ = false; // the copied measurement fields take the output's mark
-    std::vector<std::string> names_;
-    std::vector<bool> dropped_;      // input columns of an earlier run's results, not copied
-    std::vector<int> measurementOf_; // per input column: the measurement it holds, or 0
-    std::array<std::size_t, kMeasurementCount + 1> measurement_{};
-    std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
-        std::array<PlausibleRange, kMeasurementCount + 1> r{};
-        for (int k = 1; k <= kMeasurementCount; ++k)
-            r[static_cast<std::size_t>(k)] = plausibleRange(k);
-        return r;
-    }();
-    std::size_t id_ = kNone, sex_ = kNone;
-    std::string errors_, warnings_, field_;
-    MeasurementSet m_;                               // the row's measurements
-    std::array<bool, kMeasurementCount + 1> read_{}; // which of them were read
-    std::size_t messages_ = 0, unshown_ = 0;
-};
+void Runner::add(const Runner& part)
+{
+    const Result& r = part.result;
+    result.rows += r.rows;
+    result.written += r.written;
+    result.estimated += r.estimated;
+    result.withErrors += r.withErrors;
+    result.withWarnings += r.withWarnings;
+    result.validation.add(r.validation);
+    unshown_ += part.unshown_;
+}
 
 std::string Runner::columnName(std::size_t field) const
 {
@@ -173,7 +140,7 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
     line += text;
     if (!value.empty())
         line += ": " + quotedForMessage(value);
-    diagnostics_(line);
+    (*diagnostics_)(line);
 }
 
 void Runner::addProblem(std::string& column, const csv::Record& record, std::size_t field,
@@ -254,9 +221,10 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     }
     if (!added.empty()) {
         ++messages_;
-        diagnostics_("aviso: o arquivo já tem as colunas de resultado de uma estimativa anterior "
-                     "(logito a aviso); "
-                     "elas foram substituídas pelas desta estimativa");
+        (*diagnostics_)(
+            "aviso: o arquivo já tem as colunas de resultado de uma estimativa anterior "
+            "(logito a aviso); "
+            "elas foram substituídas pelas desta estimativa");
     }
     result.delimiter = form.delimiter;
     result.hasSexColumn = sex_ != kNone;
@@ -266,28 +234,27 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     }
     if (record.invalidUtf8Field != kNone) {
         ++messages_;
-        diagnostics_("linha " + std::to_string(record.line) +
-                     ": aviso: o cabeçalho tem bytes que não são texto (trocados por U+FFFD)");
+        (*diagnostics_)("linha " + std::to_string(record.line) +
+                        ": aviso: o cabeçalho tem bytes que não são texto (trocados por U+FFFD)");
     }
     if (record.truncated || record.unterminatedQuote || record.quoteRecovered) {
         fatal("o cabeçalho não pôde ser lido (aspas sem fechamento ou linha longa demais)");
         return false;
     }
 
+    outputForm_.delimiter = outDelimiter;
+    outputForm_.decimalMark = mark_;
+    outputForm_.lineEnding = form.lineEnding;
+    outputForm_.byteOrderMark = form.byteOrderMark;
     if (!out_)
         return true;
-    OutputForm out;
-    out.delimiter = outDelimiter;
-    out.decimalMark = mark_;
-    out.lineEnding = form.lineEnding;
-    out.byteOrderMark = form.byteOrderMark;
     std::vector<std::string_view> columns;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (!dropped_[i])
             columns.emplace_back(names_[i]);
     }
     columns.insert(columns.end(), kAddedColumns.begin(), kAddedColumns.end());
-    out_->header(columns, out);
+    out_->header(columns, outputForm_);
     return flush();
 }
 
@@ -529,8 +496,6 @@ void Runner::finish()
         result.outcome = Outcome::RowErrors;
 }
 
-} // namespace
-
 std::string summary(const Result& result, bool wroteOutput)
 {
     if (result.rows == 0)
@@ -571,6 +536,8 @@ Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnost
 
 Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
 {
+    if (options.threads > 1)
+        return runInParts(in, out, options, diagnostics);
     CsvRowSource source(in, [&](std::string_view notice) { diagnostics(notice); });
     std::optional<CsvRowWriter> writer;
     if (out)

@@ -46,6 +46,13 @@ struct Options {
     // written into the measurement columns copied from the input.
     char outputDelimiter = 0;
     char outputDecimalMark = 0;
+    // Threads that estimate the rows of a CSV collection written as CSV, which is then read and
+    // written in parts, in the input's order; with 1 it is read, estimated and written row by
+    // row on the calling thread. Either way the output and the messages are the same.
+    unsigned threads = 1;
+    // The input bytes of one part; 0 is the usual size. Tests make it tiny, so that part
+    // boundaries fall everywhere.
+    std::size_t partBytes = 0;
 };
 
 using Outcome = ExitStatus;

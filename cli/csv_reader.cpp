@@ -127,6 +127,12 @@ Reader::Reader(char delimiter, Limits limits) : limits_(limits), delimiter_(deli
         stopsUnquoted_[static_cast<unsigned char>(c)] = true;
 }
 
+void Reader::continueAt(std::uint64_t line)
+{
+    line_ = line;
+    bomDecided_ = true;
+}
+
 void Reader::feed(std::string_view bytes)
 {
     pending_.clear();

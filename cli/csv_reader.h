@@ -74,6 +74,11 @@ class Reader {
 public:
     explicit Reader(char delimiter, Limits limits = {});
 
+    // The bytes to come are the rest of an input whose start another reader took: the first of
+    // them starts physical line `line`, and no byte order mark is looked for. Call before the
+    // first feed(). From a record's start, the records read are those a reader of the whole
+    // input gives from there on.
+    void continueAt(std::uint64_t line);
     // Gives the next bytes of the input. Call only after next() has returned false; the bytes
     // must stay valid until next() returns false again.
     void feed(std::string_view bytes);

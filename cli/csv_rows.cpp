@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/csv_rows.h"
 
+#include "cli/csv_scan.h"
 #include "cli/fields.h"
 #include "estimation/measurement.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -14,7 +16,6 @@ namespace {
 
 constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
 // The header read with `delimiter`: how many of the four measurements it names, how many fields.
@@ -72,7 +73,41 @@ long CsvRowSource::read()
     const long n = text_.read(chunk_.data(), chunk_.size());
     if (n < 0)
         fail("erro de leitura do arquivo");
+    else if (keeping_)
+        kept_.append(chunk_.data(), static_cast<std::size_t>(n));
     return n;
+}
+
+std::string CsvRowSource::takeRest(const csv::Record& header, std::uint64_t& line)
+{
+    keeping_ = false;
+    std::string rest = std::move(kept_);
+    line = header.lastLine + 1;
+    rest.erase(0, header.lineEnding.empty() ? rest.size() : csv::afterLines(rest, header.lastLine));
+    return rest;
+}
+
+long CsvRowSource::readInto(std::string& bytes, std::size_t size)
+{
+    if (ended_)
+        return 0;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + size);
+    const long n = text_.read(bytes.data() + at, size);
+    bytes.resize(at + static_cast<std::size_t>(std::max(n, 0L)));
+    if (n < 0)
+        fail("erro de leitura do arquivo");
+    ended_ = n == 0;
+    return n;
+}
+
+void CsvRowSource::resume(std::string bytes, std::uint64_t line)
+{
+    reader_.emplace(form_.delimiter);
+    reader_->continueAt(line);
+    head_ = std::move(bytes);
+    reader_->feed(head_);
+    finished_ = false;
 }
 
 // The delimiter is chosen on the first line, so the bytes are read until it is whole.
@@ -149,7 +184,7 @@ void CsvRowWriter::header(const std::vector<std::string_view>& names, const Outp
     endRow();
 }
 
-void CsvRowWriter::copy(std::string_view text, const Cell& cell)
+void CsvFieldWriter::copy(std::string_view text, const Cell& cell)
 {
     // A spreadsheet's number has no written form of its own: it takes the output's mark.
     if (cell.type == CellType::Number)
@@ -161,8 +196,19 @@ void CsvRowWriter::copy(std::string_view text, const Cell& cell)
 void CsvRowWriter::endRow()
 {
     writer_->endRecord();
-    if (writer_->size() >= kWriteChunk)
+    if (writer_->size() >= kWritePiece)
         flush();
+}
+
+CsvPartWriter::CsvPartWriter(const OutputForm& form)
+{
+    writer_.emplace(form.delimiter, form.decimalMark, form.lineEnding);
+}
+
+void CsvPartWriter::endRow()
+{
+    writer_->endRecord();
+    rowEnds_.push_back(writer_->size());
 }
 
 bool CsvRowWriter::flush()

@@ -11,6 +11,7 @@
 #include "cli/rows.h"
 #include "cli/source.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,19 @@ public:
     const InputForm& form() const override { return form_; }
     const std::string& failure() const override { return failure_; }
 
+    // For the run in parts, which reads the header through this source and then cuts the
+    // decoded bytes into parts itself. Call before the first next(): every decoded byte is kept
+    // until takeRest().
+    void keepBytes() { keeping_ = true; }
+    // Right after next() gave `header`: the bytes read after it, from the start of the line
+    // after it, which `line` is set to.
+    std::string takeRest(const csv::Record& header, std::uint64_t& line);
+    // Up to `size` more decoded bytes appended to `bytes`: how many, 0 at the end of the input,
+    // negative on a failure (failure() says why).
+    long readInto(std::string& bytes, std::size_t size);
+    // Rows again: `bytes` start a record at `line`, and the input goes on after them.
+    void resume(std::string bytes, std::uint64_t line);
+
 private:
     bool start();
     bool fail(std::string reason);
@@ -41,6 +55,7 @@ private:
     DecodingSource text_;
     std::vector<char> chunk_;
     std::string head_; // the bytes up to the header's end, fed first
+    std::string kept_;
     std::optional<csv::Reader> reader_;
     InputForm form_;
     std::string failure_;
@@ -48,28 +63,61 @@ private:
     bool ended_ = false;
     bool finished_ = false;
     bool headerSeen_ = false;
+    bool keeping_ = false;
 };
 
-class CsvRowWriter final : public RowWriter {
+// Rows as CSV fields; what becomes of the bytes is the subclass's.
+class CsvFieldWriter : public RowWriter {
 public:
-    explicit CsvRowWriter(Sink& out) : out_(out) {}
-
-    void header(const std::vector<std::string_view>& names, const OutputForm& form) override;
     void copy(std::string_view text, const Cell& cell) override;
     void measurement(std::string_view text, double) override { writer_->field(text); }
     void text(std::string_view text) override { writer_->field(text); }
     void exact(double value) override { writer_->exact(value); }
     void hundredths(int n) override { writer_->hundredths(n); }
     void empty(std::size_t n) override { writer_->emptyFields(n); }
+
+protected:
+    std::optional<CsvWriter> writer_;
+};
+
+class CsvRowWriter final : public CsvFieldWriter {
+public:
+    explicit CsvRowWriter(Sink& out) : out_(out) {}
+
+    void header(const std::vector<std::string_view>& names, const OutputForm& form) override;
     void endRow() override;
+    // Whole rows that a CsvPartWriter wrote, taken as if written here.
+    void rows(std::string_view bytes) { writer_->records(bytes); }
     bool flush() override;
     bool failed() const override { return failed_; }
     std::string error() const override { return "não foi possível gravar a saída"; }
 
 private:
     Sink& out_;
-    std::optional<CsvWriter> writer_;
     bool failed_ = false;
 };
+
+// The rows of one part of a collection, held with where each one ends, until the run in parts
+// writes them in their turn (in the pieces a CsvRowWriter would have written).
+class CsvPartWriter final : public CsvFieldWriter {
+public:
+    explicit CsvPartWriter(const OutputForm& form);
+
+    // The collection's header is written once, before the parts.
+    void header(const std::vector<std::string_view>&, const OutputForm&) override {}
+    void endRow() override;
+    bool flush() override { return true; }
+    bool failed() const override { return false; }
+    std::string error() const override { return {}; }
+
+    std::string_view bytes() const { return writer_->bytes(); }
+    const std::vector<std::size_t>& rowEnds() const { return rowEnds_; }
+
+private:
+    std::vector<std::size_t> rowEnds_;
+};
+
+// What CsvRowWriter gathers before it writes.
+inline constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 
 } // namespace talumo::batch

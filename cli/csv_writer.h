@@ -33,6 +33,8 @@ public:
     void hundredths(int n);
     void emptyFields(std::size_t n);
     void endRecord();
+    // Whole records written by another writer of the same form.
+    void records(std::string_view bytes) { buffer_ += bytes; }
 
     std::string_view bytes() const { return buffer_; }
     std::size_t size() const { return buffer_.size(); }

@@ -70,6 +70,19 @@ void ValidationTally::add(Sex sex, const EstimationResult& r)
     ++knownSex;
 }
 
+void ValidationTally::add(const ValidationTally& other)
+{
+    for (std::size_t m = 0; m < counts.size(); ++m) {
+        for (std::size_t s = 0; s < 2; ++s) {
+            for (std::size_t v = 0; v < kVerdictKinds; ++v)
+                counts[m][s][v] += other.counts[m][s][v];
+        }
+    }
+    knownSex += other.knownSex;
+    unknownSex += other.unknownSex;
+    rowsWithErrors += other.rowsWithErrors;
+}
+
 MethodFigures figures(const ValidationTally& tally, int method)
 {
     const auto& c = tally.counts[static_cast<std::size_t>(method)];

@@ -46,6 +46,7 @@ struct ValidationTally {
     std::uint64_t rowsWithErrors = 0; // not estimated, so not counted
 
     void add(Sex sex, const EstimationResult& r);
+    void add(const ValidationTally& other); // the tally of another part of the collection
 };
 
 // What the validation reports for one method; shares are in [0, 1] and absent with no cases.

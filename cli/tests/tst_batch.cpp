@@ -41,26 +41,36 @@ private:
     std::size_t at_ = 0;
 };
 
-class BytesSink final : public Sink {
-public:
-    QByteArray bytes;
-    bool write(std::string_view b) override
-    {
-        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
-        return true;
-    }
-};
-
 struct Run {
     Result result;
     QByteArray output;
     QStringList diagnostics;
 };
 
-Run runOn(const QByteArray& input, bool validate = false, Options options = {})
+// Takes the bytes up to `limit`, then fails, as a full disk does.
+class BytesSink final : public Sink {
+public:
+    explicit BytesSink(qsizetype limit = -1) : limit_(limit) {}
+    QByteArray bytes;
+    bool write(std::string_view b) override
+    {
+        auto n = static_cast<qsizetype>(b.size());
+        const bool fits = limit_ < 0 || bytes.size() + n <= limit_;
+        if (!fits)
+            n = limit_ - bytes.size();
+        bytes.append(b.data(), n);
+        return fits;
+    }
+
+private:
+    qsizetype limit_;
+};
+
+Run runOn(const QByteArray& input, bool validate = false, Options options = {},
+          std::size_t piece = 5, qsizetype outputLimit = -1)
 {
-    BytesSource source(input);
-    BytesSink sink;
+    BytesSource source(input, piece);
+    BytesSink sink(outputLimit);
     Run run;
     options.validate = validate;
     run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
@@ -134,6 +144,9 @@ private slots:
     void outputForm_data();
     void outputForm();
     void validationFigures();
+    void partsGiveTheSameRun_data();
+    void partsGiveTheSameRun();
+    void partsStopAtTheSameFailedWrite();
 };
 
 void TestBatch::rows_data()
@@ -673,6 +686,170 @@ void TestBatch::validationFigures()
     QCOMPARE(
         project(run.output, ',', {QStringLiteral("id"), QStringLiteral("aviso")}).split('\n').at(6),
         QString::fromUtf8("U|sexo: sexo não reconhecido (use F ou M)"));
+}
+
+// Everything a run tells: the output, the messages, the counts and how it ended.
+QString differences(const Run& a, const Run& b)
+{
+    QStringList d;
+    if (a.output != b.output) {
+        qsizetype at = 0;
+        while (at < a.output.size() && at < b.output.size() && a.output[at] == b.output[at])
+            ++at;
+        d << QStringLiteral("output differs from byte %1").arg(at);
+    }
+    for (qsizetype i = 0; i < std::max(a.diagnostics.size(), b.diagnostics.size()); ++i) {
+        if (a.diagnostics.value(i) != b.diagnostics.value(i)) {
+            d << QStringLiteral("message %1: \"%2\" against \"%3\"")
+                     .arg(i)
+                     .arg(a.diagnostics.value(i), b.diagnostics.value(i));
+            break;
+        }
+    }
+    const Result& x = a.result;
+    const Result& y = b.result;
+    if (x.outcome != y.outcome || x.reason != y.reason || x.outputFailed != y.outputFailed)
+        d << QString::fromStdString("ended \"" + x.reason + "\" against \"" + y.reason + "\"");
+    if (x.outcome == Outcome::Failed)
+        return d.join(QStringLiteral("; ")); // the counts of a failed run are not told
+    if (summary(x, true) != summary(y, true) || x.unshown != y.unshown)
+        d << QString::fromStdString(summary(x, true) + " against " + summary(y, true));
+    const ValidationTally& v = x.validation;
+    const ValidationTally& w = y.validation;
+    if (v.counts != w.counts || v.knownSex != w.knownSex || v.unknownSex != w.unknownSex ||
+        v.rowsWithErrors != w.rowsWithErrors)
+        d << QStringLiteral("validation tallies differ");
+    return d.join(QStringLiteral("; "));
+}
+
+void TestBatch::partsGiveTheSameRun_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("validate");
+
+    const QByteArray obs = "id,sexo,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n";
+    const QByteArray good = "a,F,34,41,93,122,ok\n";
+    const QByteArray wrong = "w,F,34,x,93,122,\n"; // a message
+    QTest::newRow("plain rows, no final line ending")
+        << obs + good.repeated(20) + "z,M,36,44,98,127,fim" << true;
+    QTest::newRow("quoted fields over lines, doubled quotes, delimiters in quotes")
+        << obs + good + "b,M,36,44,98,127,\"duas\nlinhas, \"\"aspas\"\"\"\n" + good +
+               "c,F,\"34\",\"4\n1\",93,122,\"\"\n" + good +
+               "d,M,36,44,98,127,\"três\nlinhas\naqui\"\n" + good.repeated(3)
+        << true;
+    // Stray quotes: the field is cut at the line ending and the lines after it are read again,
+    // whether text follows a later quote, the input ends inside it, or the field closes right.
+    QTest::newRow("stray quote, text after a later quote")
+        << obs + good + "b,M,36,44,98,127,\"aberta\n" + good + "c,F,34,41,93,122,\"x\"y\n" +
+               good.repeated(3)
+        << true;
+    QTest::newRow("stray quote to the end of the input")
+        << obs + good.repeated(4) + "b,M,36,44,98,127,\"aberta\n" + good.repeated(4) << true;
+    QTest::newRow("stray quote as the last byte") << obs + good.repeated(3) + "\"" << false;
+    QTest::newRow("quote closed right before a line ending")
+        << obs + good + "b,M,36,44,98,127,\"a\nb\"\r\n" + good + "\"\"\n"
+        << false;
+    QTest::newRow("text after a closing quote on one line")
+        << obs + good + "b,M,36,44,98,127,\"a\"b\"c\n" + good << false;
+    QTest::newRow("CRLF, lone CR and LF line endings, CR in quotes")
+        << QByteArray("id;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L;obs\r\n"
+                      "a;34,5;41;93;122;x\r\nb;34;41;93;122;\"c\r\nd\"\rc;34;41;93;122;\r"
+                      "\r\nd;34;41;93;122;\"\r\"\n\r\ne;1;2;3;4;\"\r\n\r\n\"\r\n") +
+               QByteArray("f;34;41;93;122;\"aberta\r\n").repeated(2) + "g;34;41;93;122;\r"
+        << false;
+    QTest::newRow("byte order mark, semicolons, blank lines")
+        << QByteArray("\xEF\xBB\xBF\n\nid;sexo;PalMD-PalME;Fi-Enp;SfzD-SfzE;B-L\n\n"
+                      "a;F;34,5;41;93;122\n\n\nb;M;36;44,5;98;127\n\n")
+        << true;
+    QTest::newRow("Windows-1252 from the middle, notice in its place")
+        << obs + (good + wrong).repeated(15) + "\xe7r\xe2nio,F,34,41,93,122,\x93x\x94\n" +
+               (wrong + good).repeated(5)
+        << true;
+    QTest::newRow("Windows-1252 behind a quoted field over lines")
+        << obs + wrong + good + "b,F,34,41,93,122,\"a\nb\xe9\"\n" + wrong.repeated(3) << false;
+    const QString text = QString::fromUtf8(obs + good.repeated(6) + "ç,F,34,41,93,x,é\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text)
+        utf16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) +
+                 QByteArray(1, static_cast<char>(c.unicode() >> 8));
+    QTest::newRow("UTF-16LE") << utf16 << false;
+    QTest::newRow("invalid UTF-8 in rows")
+        << obs + good + "b\xFF,F,34,41,93,122,\xC3\n" + good << false;
+    // More messages than the cap: the rest only counted, the same whatever the parts.
+    QByteArray bad = obs;
+    for (int i = 0; i < 40; ++i)
+        bad += i % 3 ? good : QByteArray("x,F,abc,41,,122,\"\n\"\n");
+    QTest::newRow("errors past the message cap") << bad << true;
+    const Run first = runOn(obs + good.repeated(5) + "b,F,34,x,93,122,\"a\nb\"\n");
+    QTest::newRow("own output read again") << first.output << false;
+    QTest::newRow("header only") << obs << false;
+    QTest::newRow("header only, no line ending") << obs.chopped(1) << false;
+    QTest::newRow("header over lines")
+        << QByteArray("\"PalMD-PalME\n\",Fi-Enp,SfzD-SfzE,B-L\n1,2,3,4\n") << false;
+    // A quote left open stops being believed a record's limit (1 MiB) past its line ending.
+    QByteArray longStray = obs + "a,F,34,41,93,122,\"aberta\n";
+    for (int i = 0; i < 90000; ++i)
+        longStray += QByteArray::number(i) + ",M,36,44,98,127,\n";
+    QTest::newRow("stray quote given up at the record's limit") << longStray << true;
+    // A line longer than any part: the rest is read row by row, Windows-1252 notice and all.
+    QTest::newRow("line longer than a part may be")
+        << obs + (good + wrong).repeated(50) + "b,F,34,41,93,122," + QByteArray(9 << 20, 'x') +
+               "\n" + (wrong + good).repeated(50) + "\xe9,F,34,41,93,122,\n" + wrong.repeated(10)
+        << true;
+}
+
+void TestBatch::partsGiveTheSameRun()
+{
+    // The run in parts against the run row by row, with parts so small that their boundaries
+    // fall on every kind of byte.
+    QFETCH(QByteArray, input);
+    QFETCH(bool, validate);
+    Options options;
+    options.maxMessages = 7;
+    const std::size_t piece = input.size() > 100000 ? 65536 : 5;
+    const Run rowByRow = runOn(input, validate, options, piece);
+    QVERIFY(rowByRow.result.outcome != Outcome::Failed || input.size() < 100);
+    for (const std::size_t part : {1, 2, 3, 5, 8, 13, 64, 1000, 65536, 1 << 20}) {
+        if (static_cast<std::size_t>(input.size()) / part > 20000)
+            continue;
+        for (const unsigned threads : {2U, 5U}) {
+            Options parts = options;
+            parts.threads = threads;
+            parts.partBytes = part;
+            const Run run = runOn(input, validate, parts, piece);
+            const QString d = differences(rowByRow, run);
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("%1 threads, parts of %2 bytes: %3")
+                                                 .arg(threads)
+                                                 .arg(part)
+                                                 .arg(d)));
+        }
+    }
+}
+
+void TestBatch::partsStopAtTheSameFailedWrite()
+{
+    // A disk that fills up: the same bytes written, the same messages said before the run
+    // stops, and the same failure.
+    QByteArray input = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n";
+    for (int i = 0; i < 30000; ++i)
+        input += QByteArray::number(i) + (i % 7 ? ",34,41,93,122\n" : ",34,abc,93,122\n");
+    Options options;
+    options.maxMessages = 1000000;
+    for (const qsizetype limit : {0, 100, 1 << 20, (1 << 20) + 1, 3 << 20}) {
+        const Run rowByRow = runOn(input, false, options, 4096, limit);
+        QVERIFY(rowByRow.result.outputFailed);
+        for (const std::size_t part : {100, 4096, 65536}) {
+            Options parts = options;
+            parts.threads = 4;
+            parts.partBytes = part;
+            const Run run = runOn(input, false, parts, 4096, limit);
+            const QString d = differences(rowByRow, run);
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("disk full at %1, parts of %2: %3")
+                                                 .arg(limit)
+                                                 .arg(part)
+                                                 .arg(d)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBatch)

@@ -1,0 +1,414 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/parallel_run.h"
+
+#include "cli/csv_reader.h"
+#include "cli/csv_rows.h"
+#include "cli/csv_scan.h"
+#include "cli/runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talumo::batch {
+
+namespace {
+
+constexpr std::size_t kPartBytes = std::size_t{1} << 18;
+// Longer than any record the reader settles (a stray quote is given up a record's limit past
+// its line ending) and than any real table's line.
+constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
+
+struct Message {
+    std::size_t row; // of the part, from 0
+    std::string text;
+};
+
+// Whole records of the input, and what reading them gave.
+struct Part {
+    std::string bytes;
+    std::uint64_t firstLine = 0;
+    std::vector<std::string> noticesAfter; // said by the decoding right after these rows
+
+    std::optional<CsvPartWriter> writer;
+    Diagnostics collect;
+    std::optional<Runner> runner;
+    std::vector<Message> messages;
+    std::size_t row = 0;
+    std::atomic<bool> done = false;
+};
+
+void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
+{
+    part.collect = [&part](std::string_view line) {
+        part.messages.push_back({part.row, std::string(line)});
+    };
+    if (withOutput)
+        part.writer.emplace(layout.outputForm());
+    part.runner.emplace(layout, part.writer ? &*part.writer : nullptr, part.collect);
+    csv::Reader reader(delimiter);
+    reader.continueAt(part.firstLine);
+    reader.feed(part.bytes);
+    reader.finish();
+    InputRow input;
+    while (reader.next(input.record)) {
+        if (input.record.blank)
+            continue; // a line with no bytes at all is no row
+        part.runner->row(input);
+        ++part.row;
+    }
+    part.bytes = std::string();
+}
+
+// Threads that read the parts given to them, in any order.
+class Workers {
+public:
+    Workers(unsigned count, std::function<void(Part&)> work) : work_(std::move(work))
+    {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { serve(); });
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true; // parts not yet begun are dropped
+        }
+        wake_.notify_all();
+    }
+
+    void give(Part& part)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(&part);
+        }
+        wake_.notify_one();
+    }
+
+    void waitFor(const Part& part)
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return part.done.load(); });
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            Part* part = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (stop_)
+                    return;
+                part = queue_.front();
+                queue_.pop_front();
+            }
+            work_(*part);
+            {
+                const std::lock_guard lock(mutex_);
+                part->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::function<void(Part&)> work_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Part*> queue_;
+    bool stop_ = false;
+    std::vector<std::jthread> threads_; // last: joined before the rest goes
+};
+
+class PartsRun {
+public:
+    PartsRun(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
+        : out_(out), options_(options), diagnostics_(diagnostics),
+          source_(in, [this](std::string_view line) { notice(line); })
+    {
+        if (out)
+            writer_.emplace(*out);
+        runner_.emplace(writer_ ? &*writer_ : nullptr, options, diagnostics);
+    }
+
+    Result run();
+
+private:
+    void notice(std::string_view line)
+    {
+        if (cutting_)
+            notices_.emplace_back(line);
+        else
+            diagnostics_(line);
+    }
+    void cut();
+    bool settleQuotedLineEnding();
+    void send(std::size_t end);
+    bool takeDone();
+    bool takeAll();
+    bool take(std::unique_ptr<Part> part);
+    bool writePending();
+    void rowByRow();
+
+    Sink* out_;
+    const Options& options_;
+    const Diagnostics& diagnostics_;
+    CsvRowSource source_;
+    std::optional<CsvRowWriter> writer_;
+    std::optional<Runner> runner_;
+    std::optional<Runner> layout_; // the header's reading, which every part's runner starts from
+    std::optional<Workers> workers_;
+    char delimiter_ = ',';
+    std::size_t partBytes_ = kPartBytes;
+
+    // The bytes not yet sent, from a record's start: `scanned_` of them are whole records.
+    std::string window_;
+    std::size_t scanned_ = 0;
+    std::uint64_t line_ = 0; // where the window starts
+    std::uint64_t scannedLines_ = 0;
+    bool ended_ = false;
+    bool cutting_ = false;
+    std::vector<std::string> notices_;
+
+    // Parts sent and not yet taken, oldest first; parts taken whose output is not yet written.
+    std::deque<std::unique_ptr<Part>> sent_;
+    std::vector<std::unique_ptr<Part>> held_;
+    std::vector<std::string_view> pending_;
+    std::size_t pendingBytes_ = 0;
+};
+
+Result PartsRun::run()
+{
+    Runner& runner = *runner_;
+    source_.keepBytes();
+    InputRow header;
+    if (!source_.next(header)) {
+        runner.fatal(source_.failure().empty() ? "o arquivo está vazio" : source_.failure());
+        return runner.result;
+    }
+    if (!runner.header(header.record, source_.form()) || runner.failed())
+        return runner.result;
+    layout_.emplace(runner, nullptr, diagnostics_);
+    delimiter_ = source_.form().delimiter;
+    if (options_.partBytes)
+        partBytes_ = options_.partBytes;
+    window_ = source_.takeRest(header.record, line_);
+    ended_ = header.record.lineEnding.empty();
+    workers_.emplace(std::max(options_.threads, 1U),
+                     [this](Part& part) { readPart(part, *layout_, delimiter_, out_ != nullptr); });
+    cutting_ = true;
+    cut();
+    cutting_ = false;
+    if (!runner.failed() && !source_.failure().empty())
+        runner.fatal(source_.failure());
+    workers_.reset();
+    if (runner.failed() || !writePending() || !runner.flush())
+        return runner.result;
+    runner.finish();
+    return runner.result;
+}
+
+// Reads the input into parts and sends them, until it ends, fails, or cannot be cut.
+void PartsRun::cut()
+{
+    const std::size_t inFlight = 2 * std::max(options_.threads, 1U);
+    for (;;) {
+        if (!takeDone())
+            return;
+        const std::string_view rest = std::string_view(window_).substr(scanned_);
+        const csv::Scan scan = csv::scanRecords(rest, delimiter_, ended_);
+        scanned_ += scan.end;
+        scannedLines_ += scan.lines;
+        if (scan.quotedLineEnding && settleQuotedLineEnding())
+            continue;
+        if (ended_ && scanned_ == window_.size()) {
+            send(scanned_);
+            takeAll();
+            return;
+        }
+        if (scanned_ >= partBytes_) {
+            while (sent_.size() >= inFlight) {
+                workers_->waitFor(*sent_.front());
+                if (!takeDone())
+                    return;
+            }
+            send(scanned_);
+            continue;
+        }
+        const std::size_t unsettled = window_.size() - scanned_;
+        if (unsettled > kLongestStretch) {
+            send(scanned_);
+            if (takeAll())
+                rowByRow();
+            return;
+        }
+        // A quoted field that keeps the reader waiting is read again with twice the bytes, so
+        // that settling it costs in all about as much as reading it once.
+        const std::size_t before = notices_.size();
+        const long n = source_.readInto(
+            window_, scan.quotedLineEnding ? std::max(partBytes_, unsettled) : partBytes_);
+        if (n < 0 || notices_.size() > before) {
+            // The run row by row hears the decoding between the records the bytes before this
+            // read hold whole and the rest: so does this one.
+            std::vector<std::string> said(notices_.begin() + static_cast<long>(before),
+                                          notices_.end());
+            notices_.resize(before);
+            send(scanned_);
+            sent_.back()->noticesAfter = std::move(said);
+        }
+        if (n < 0) {
+            takeAll();
+            return;
+        }
+        ended_ = n == 0;
+    }
+}
+
+// The record at scanned_ has a quoted field over a line ending: a reader tells where it ends,
+// once it has the bytes it needs.
+bool PartsRun::settleQuotedLineEnding()
+{
+    const std::string_view rest = std::string_view(window_).substr(scanned_);
+    csv::Reader reader(delimiter_);
+    reader.continueAt(line_ + scannedLines_);
+    reader.feed(rest);
+    if (ended_)
+        reader.finish();
+    csv::Record record;
+    if (!reader.next(record))
+        return false;
+    const std::uint64_t lines = record.lastLine + 1 - (line_ + scannedLines_);
+    scanned_ += record.lineEnding.empty() ? rest.size() : csv::afterLines(rest, lines);
+    scannedLines_ += lines;
+    return true;
+}
+
+// The window's first `end` bytes (whole records) as a part to a worker.
+void PartsRun::send(std::size_t end)
+{
+    auto part = std::make_unique<Part>();
+    part->firstLine = line_;
+    if (end == window_.size()) {
+        part->bytes = std::move(window_);
+        window_.clear();
+    } else {
+        part->bytes.assign(window_, 0, end);
+        window_.erase(0, end);
+    }
+    line_ += scannedLines_;
+    scanned_ = 0;
+    scannedLines_ = 0;
+    workers_->give(*part);
+    sent_.push_back(std::move(part));
+}
+
+// Takes the parts that are done, oldest first; false once the run has failed.
+bool PartsRun::takeDone()
+{
+    while (!runner_->failed() && !sent_.empty() && sent_.front()->done) {
+        std::unique_ptr<Part> part = std::move(sent_.front());
+        sent_.pop_front();
+        take(std::move(part));
+    }
+    return !runner_->failed();
+}
+
+bool PartsRun::takeAll()
+{
+    while (!runner_->failed() && !sent_.empty()) {
+        workers_->waitFor(*sent_.front());
+        takeDone();
+    }
+    return !runner_->failed();
+}
+
+// One part's rows in their turn: each row's messages, then its output, which is written
+// whenever what is gathered reaches a CsvRowWriter's piece, as the run row by row writes it.
+bool PartsRun::take(std::unique_ptr<Part> part)
+{
+    Runner& runner = *runner_;
+    std::size_t said = 0;
+    const auto sayUpTo = [&](std::size_t row) {
+        for (; said < part->messages.size() && part->messages[said].row <= row; ++said)
+            runner.relay(part->messages[said].text);
+    };
+    const std::string_view bytes = part->writer ? part->writer->bytes() : std::string_view();
+    if (part->writer) {
+        const std::vector<std::size_t>& ends = part->writer->rowEnds();
+        std::size_t from = 0;
+        for (auto end = ends.begin();; ++end) {
+            end = std::lower_bound(end, ends.end(), from + kWritePiece - pendingBytes_);
+            if (end == ends.end())
+                break;
+            sayUpTo(static_cast<std::size_t>(end - ends.begin()));
+            pending_.push_back(bytes.substr(from, *end - from));
+            pendingBytes_ += *end - from;
+            from = *end;
+            if (!writePending())
+                return false;
+        }
+        if (from < bytes.size()) {
+            pending_.push_back(bytes.substr(from));
+            pendingBytes_ += bytes.size() - from;
+        }
+    }
+    sayUpTo(static_cast<std::size_t>(-1));
+    for (const std::string& line : part->noticesAfter)
+        diagnostics_(line);
+    runner.add(*part->runner);
+    if (!pending_.empty())
+        held_.push_back(std::move(part));
+    return true;
+}
+
+bool PartsRun::writePending()
+{
+    for (const std::string_view piece : pending_) {
+        if (!out_->write(piece)) {
+            runner_->failWrite();
+            return false;
+        }
+    }
+    pending_.clear();
+    pendingBytes_ = 0;
+    held_.clear();
+    return true;
+}
+
+// The rest of the input read row by row, after the output gathered from the parts.
+void PartsRun::rowByRow()
+{
+    for (const std::string_view piece : pending_)
+        writer_->rows(piece);
+    pending_.clear();
+    pendingBytes_ = 0;
+    held_.clear();
+    source_.resume(std::move(window_), line_);
+    cutting_ = false;
+    InputRow row;
+    while (!runner_->failed() && source_.next(row))
+        runner_->row(row);
+}
+
+} // namespace
+
+Result runInParts(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
+{
+    PartsRun run(in, out, options, diagnostics);
+    return run.run();
+}
+
+} // namespace talumo::batch

@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A CSV collection estimated on several threads, with the same output, messages and counts as
+// the run row by row:
+//  - the calling thread reads the header as that run does, then cuts the decoded bytes into
+//    parts at record boundaries (csv::scanRecords; a quoted field over a line ending is settled
+//    by a csv::Reader, since it may be a stray quote), and hands each part to a worker;
+//  - a worker reads its part with a reader of its own, which gives exactly the records the
+//    whole input's reader gives there, and estimates and writes them into a buffer;
+//  - the calling thread takes the parts in order: their messages under the one cap, their
+//    output in the pieces the run row by row writes (so a failed write stops at the same row),
+//    their counts and validation tallies; the decoding's notice goes between the same rows;
+//  - at most twice as many parts as threads are held at once, so memory stays flat;
+//  - a record whose end is not found within several megabytes is not cut around: the rest of
+//    the input is read row by row.
+
+#include "cli/batch.h"
+#include "cli/source.h"
+
+namespace talumo::batch {
+
+// run(Source&, Sink*, ...) with options.threads > 1.
+Result runInParts(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics);
+
+} // namespace talumo::batch
