@@ -110,6 +110,11 @@ public:
     bool failed() const override { return false; }
     std::string error() const override { return {}; }
 
+    void clear()
+    {
+        writer_->clear();
+        rowEnds_.clear();
+    }
     std::string_view bytes() const { return writer_->bytes(); }
     const std::vector<std::size_t>& rowEnds() const { return rowEnds_; }
 

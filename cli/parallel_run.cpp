@@ -23,7 +23,9 @@ namespace talumo::batch {
 
 namespace {
 
-constexpr std::size_t kPartBytes = std::size_t{1} << 18;
+// Small enough that even a collection of a few megabytes keeps every thread busy, large enough
+// that handing parts over costs little.
+constexpr std::size_t kPartBytes = std::size_t{1} << 16;
 // Longer than any record the reader settles (a stray quote is given up a record's limit past
 // its line ending) and than any real table's line.
 constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
@@ -33,7 +35,8 @@ struct Message {
     std::string text;
 };
 
-// Whole records of the input, and what reading them gave.
+// Whole records of the input, and what reading them gave. Parts are used again, with the room
+// their buffers took.
 struct Part {
     std::string bytes;
     std::uint64_t firstLine = 0;
@@ -45,6 +48,14 @@ struct Part {
     std::vector<Message> messages;
     std::size_t row = 0;
     std::atomic<bool> done = false;
+
+    void clear()
+    {
+        noticesAfter.clear();
+        messages.clear();
+        row = 0;
+        done = false;
+    }
 };
 
 void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
@@ -52,8 +63,10 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     part.collect = [&part](std::string_view line) {
         part.messages.push_back({part.row, std::string(line)});
     };
-    if (withOutput)
+    if (withOutput && !part.writer)
         part.writer.emplace(layout.outputForm());
+    else if (part.writer)
+        part.writer->clear();
     part.runner.emplace(layout, part.writer ? &*part.writer : nullptr, part.collect);
     csv::Reader reader(delimiter);
     reader.continueAt(part.firstLine);
@@ -66,7 +79,6 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
         part.runner->row(input);
         ++part.row;
     }
-    part.bytes = std::string();
 }
 
 // Threads that read the parts given to them, in any order.
@@ -186,6 +198,7 @@ private:
     // Parts sent and not yet taken, oldest first; parts taken whose output is not yet written.
     std::deque<std::unique_ptr<Part>> sent_;
     std::vector<std::unique_ptr<Part>> held_;
+    std::vector<std::unique_ptr<Part>> spare_;
     std::vector<std::string_view> pending_;
     std::size_t pendingBytes_ = 0;
 };
@@ -239,7 +252,7 @@ void PartsRun::cut()
             takeAll();
             return;
         }
-        if (scanned_ >= partBytes_) {
+        if (window_.size() >= partBytes_ && scanned_ > 0) {
             while (sent_.size() >= inFlight) {
                 workers_->waitFor(*sent_.front());
                 if (!takeDone())
@@ -299,15 +312,17 @@ bool PartsRun::settleQuotedLineEnding()
 // The window's first `end` bytes (whole records) as a part to a worker.
 void PartsRun::send(std::size_t end)
 {
-    auto part = std::make_unique<Part>();
-    part->firstLine = line_;
-    if (end == window_.size()) {
-        part->bytes = std::move(window_);
-        window_.clear();
+    std::unique_ptr<Part> part;
+    if (spare_.empty()) {
+        part = std::make_unique<Part>();
     } else {
-        part->bytes.assign(window_, 0, end);
-        window_.erase(0, end);
+        part = std::move(spare_.back());
+        spare_.pop_back();
+        part->clear();
     }
+    part->firstLine = line_;
+    part->bytes.assign(window_, 0, end);
+    window_.erase(0, end);
     line_ += scannedLines_;
     scanned_ = 0;
     scannedLines_ = 0;
@@ -369,8 +384,7 @@ bool PartsRun::take(std::unique_ptr<Part> part)
     for (const std::string& line : part->noticesAfter)
         diagnostics_(line);
     runner.add(*part->runner);
-    if (!pending_.empty())
-        held_.push_back(std::move(part));
+    (pending_.empty() ? spare_ : held_).push_back(std::move(part));
     return true;
 }
 
@@ -384,6 +398,8 @@ bool PartsRun::writePending()
     }
     pending_.clear();
     pendingBytes_ = 0;
+    for (std::unique_ptr<Part>& part : held_)
+        spare_.push_back(std::move(part));
     held_.clear();
     return true;
 }

@@ -10,7 +10,7 @@ namespace talumo::batch {
 inline constexpr std::string_view kUsage = R"(Uso:
   talumo-cli [--json] [--] PalMD-PalME Fi-Enp SfzD-SfzE B-L
   talumo-cli --relatorio caso.pdf --caso ID [dados do relatório] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
-  talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D]
+  talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D] [--threads N]
   talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
   talumo-cli --entrada colecao.xlsx|.ods|.csv [--planilha NOME] [-o saida.xlsx|saida.csv]
   talumo-cli --constantes | --help | --version
@@ -34,6 +34,8 @@ Opções:
                          (sem a opção: o da entrada)
   --decimal-saida D      separador decimal do CSV gravado: virgula ou ponto (sem a
                          opção: vírgula com ponto-e-vírgula, ponto com os outros)
+  --threads N            quantos núcleos estimam um CSV (sem a opção: todos; 1: um só,
+                         linha a linha); o resultado é o mesmo
   --validar              compara os vereditos com a coluna "sexo" (ou "sex") do arquivo
   --relatorio ARQUIVO    grava um relatório do caso em PDF
   --caso ID              identificação do caso, no relatório

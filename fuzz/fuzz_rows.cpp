@@ -3,7 +3,8 @@
 // The batch tool's whole row path on arbitrary bytes: decoding, reading, estimating and writing.
 // The first byte chooses the options (validation, the output's delimiter and decimal mark) and
 // how the file is cut into pieces; the rest is the file. Checked: the same output whether the
-// file comes whole or in pieces; one output record per input record, in order, each with the
+// file comes whole or in pieces, and whether it is read row by row or in parts on several
+// threads; one output record per input record, in order, each with the
 // header's number of fields; and every record estimated without an error carries the input's
 // own fields through byte for byte.
 #include "cli/batch.h"
@@ -62,6 +63,7 @@ public:
 struct Run {
     Result result;
     std::string output;
+    std::string messages;
 };
 
 Run runOn(std::string_view file, std::size_t piece, const Options& options)
@@ -69,9 +71,23 @@ Run runOn(std::string_view file, std::size_t piece, const Options& options)
     PiecesSource source(file, piece);
     StringSink sink;
     Run run;
-    run.result = batch::run(source, &sink, options, [](std::string_view) {});
+    run.result = batch::run(source, &sink, options, [&](std::string_view line) {
+        run.messages += line;
+        run.messages += '\n';
+    });
     run.output = std::move(sink.bytes);
     return run;
+}
+
+bool sameCounts(const Result& a, const Result& b)
+{
+    return a.outcome == b.outcome && a.reason == b.reason && a.rows == b.rows &&
+           a.written == b.written && a.estimated == b.estimated && a.withErrors == b.withErrors &&
+           a.withWarnings == b.withWarnings && a.unshown == b.unshown &&
+           a.validation.counts == b.validation.counts &&
+           a.validation.knownSex == b.validation.knownSex &&
+           a.validation.unknownSex == b.validation.unknownSex &&
+           a.validation.rowsWithErrors == b.validation.rowsWithErrors;
 }
 
 std::vector<std::vector<std::string>> records(std::string_view text, char delimiter, bool skipBlank)
@@ -123,6 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(whole.result.outcome == pieces.result.outcome &&
                 whole.result.rows == pieces.result.rows,
             "cutting the file into pieces changed the result");
+
+    // In parts on several threads, parts so small that their boundaries fall anywhere: the same
+    // run, messages and all.
+    Options inParts = options;
+    inParts.threads = 2 + static_cast<unsigned>(file.size() % 3);
+    inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23;
+    const Run parts = runOn(file, 1 + ((knobs >> 5) & 7U), inParts);
+    require(parts.output == whole.output, "reading in parts changed the output");
+    require(parts.messages == whole.messages, "reading in parts changed the messages");
+    require(sameCounts(parts.result, whole.result), "reading in parts changed the result");
+
     if (whole.result.outcome == Outcome::Failed)
         return 0;
 

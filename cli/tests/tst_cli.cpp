@@ -198,6 +198,16 @@ void TestCli::exitStatus_data()
     QTest::newRow("output form without a collection")
         << QByteArray() << QStringList{"--decimal-saida", "virgula", "34", "41", "93", "122"} << 2
         << QString::fromUtf8("só valem com --csv");
+    QTest::newRow("no threads") << kGood << csv + QStringList{"--threads", "0"} << 2
+                                << QString::fromUtf8("--threads: use um número inteiro de 1 a");
+    QTest::newRow("threads not a number")
+        << kGood << csv + QStringList{"--threads", "muitas"} << 2
+        << QString::fromUtf8("--threads: use um número inteiro de 1 a");
+    QTest::newRow("threads without a collection")
+        << QByteArray() << QStringList{"--threads", "2", "34", "41", "93", "122"} << 2
+        << QString::fromUtf8("--threads só valem com --csv");
+    QTest::newRow("one thread") << kOneBad << csv + QStringList{"--threads", "1"} << 1
+                                << QString::fromUtf8("linha 3 (id \"b\")");
     QTest::newRow("report without a case")
         << QByteArray() << QStringList{"--relatorio", "DIR/r.pdf", "34", "41", "93", "122"} << 2
         << QString::fromUtf8("--caso");
