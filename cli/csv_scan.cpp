@@ -2,24 +2,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/csv_scan.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace talumo::csv {
+
+namespace {
+
+// The high bit of every byte of `word` that equals `c`.
+std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+} // namespace
 
 Scan scanRecords(std::string_view bytes, char delimiter, bool atEnd)
 {
     const char* const b = bytes.data();
     const std::size_t n = bytes.size();
     Scan scan;
-    // Most collections have neither quotes nor CR: every LF ends a record.
-    if (n == 0 || (!std::memchr(b, '"', n) && !std::memchr(b, '\r', n))) {
+    // Most collections have neither quotes nor CR: then every LF ends a record. One pass, eight
+    // bytes at a time, tells, and counts the lines.
+    std::uint64_t lineFeeds = 0;
+    bool other = false;
+    std::size_t at = 0;
+    for (std::uint64_t word; at + 8 <= n; at += 8) {
+        std::memcpy(&word, b + at, 8);
+        // One per LF in each byte, summed by the multiplication into the top byte.
+        lineFeeds += ((bytesEqual(word, '\n') >> 7) * 0x0101010101010101ULL) >> 56;
+        other = other || bytesEqual(word, '"') || bytesEqual(word, '\r');
+    }
+    for (; at < n; ++at) {
+        lineFeeds += b[at] == '\n';
+        other = other || b[at] == '"' || b[at] == '\r';
+    }
+    if (!other) {
         const void* last = n ? ::memrchr(b, '\n', n) : nullptr;
-        scan.end = atEnd  ? n
-                   : last ? static_cast<std::size_t>(static_cast<const char*>(last) - b) + 1
-                          : 0;
-        scan.lines = static_cast<std::uint64_t>(std::count(b, b + scan.end, '\n'));
+        if (atEnd) {
+            scan.end = n;
+            scan.lines = lineFeeds;
+        } else if (last) {
+            scan.end = static_cast<std::size_t>(static_cast<const char*>(last) - b) + 1;
+            scan.lines = lineFeeds;
+        }
         return scan;
     }
 

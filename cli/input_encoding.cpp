@@ -57,6 +57,20 @@ Encoding utf8OrWindows1252(std::string_view bytes, bool atEnd)
     return invalid > valid ? Encoding::Windows1252 : Encoding::Utf8;
 }
 
+// How many bytes at the start are ASCII, eight at a time.
+std::size_t asciiPrefix(const char* bytes, std::size_t n)
+{
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 std::string_view encodingName(Encoding encoding)
@@ -183,13 +197,28 @@ long DecodingSource::read(char* buffer, std::size_t size)
         if (decodedStart_ < decoded_.size())
             return give(decoded_, decodedStart_, decoded_.size() - decodedStart_);
         const std::string_view pending = std::string_view(raw_).substr(rawStart_);
+        const bool asItIs = encoding_ == Encoding::Undecided || encoding_ == Encoding::Utf8;
+        if (asItIs && pending.empty() && !ended_) {
+            // Nothing held: the bytes go straight into the caller's buffer, and only those from
+            // a byte that is not ASCII on are held, while the encoding is undecided.
+            const long n = in_.read(buffer, size);
+            if (n < 0)
+                return -1;
+            ended_ = n == 0;
+            const auto got = static_cast<std::size_t>(n);
+            const std::size_t ascii = encoding_ == Encoding::Utf8 ? got : asciiPrefix(buffer, got);
+            if (ascii == got)
+                return n;
+            raw_.assign(buffer + ascii, got - ascii);
+            rawStart_ = 0;
+            if (ascii > 0)
+                return static_cast<long>(ascii);
+            continue;
+        }
         if (encoding_ == Encoding::Undecided && !pending.empty()) {
             // ASCII reads the same in both encodings left; the choice waits for the first byte
             // that is not ASCII, and looks at as much after it as one read brings.
-            const auto ascii = static_cast<std::size_t>(
-                std::find_if(pending.begin(), pending.end(),
-                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
-                pending.begin());
+            const std::size_t ascii = asciiPrefix(pending.data(), pending.size());
             if (ascii > 0)
                 return give(raw_, rawStart_, ascii);
             if (ended_ || pending.size() >= kReadChunk) {

@@ -268,11 +268,12 @@ void PartsRun::cut()
                 rowByRow();
             return;
         }
-        // A quoted field that keeps the reader waiting is read again with twice the bytes, so
-        // that settling it costs in all about as much as reading it once.
+        // A long record, or a quoted field that keeps the reader waiting, is scanned again with
+        // twice the bytes, so that finding its end costs in all about as much as reading it once.
+        const bool waiting = scan.quotedLineEnding || unsettled > kPartBytes;
         const std::size_t before = notices_.size();
-        const long n = source_.readInto(
-            window_, scan.quotedLineEnding ? std::max(partBytes_, unsettled) : partBytes_);
+        const long n =
+            source_.readInto(window_, waiting ? std::max(partBytes_, unsettled) : partBytes_);
         if (n < 0 || notices_.size() > before) {
             // The run row by row hears the decoding between the records the bytes before this
             // read hold whole and the rest: so does this one.
@@ -321,8 +322,11 @@ void PartsRun::send(std::size_t end)
         part->clear();
     }
     part->firstLine = line_;
-    part->bytes.assign(window_, 0, end);
-    window_.erase(0, end);
+    // The window becomes the part's, and what follows its records goes into the part's old
+    // buffer, the window from now on.
+    part->bytes.assign(window_, end);
+    window_.resize(end);
+    std::swap(part->bytes, window_);
     line_ += scannedLines_;
     scanned_ = 0;
     scannedLines_ = 0;
