@@ -79,8 +79,8 @@ std::uint64_t recordLikeLines(std::string_view field, char delimiter, std::size_
 
 } // namespace
 
-Runner::Runner(const Runner& layout, RowWriter* out, const Diagnostics& diagnostics)
-    : Runner(layout)
+Runner::Runner(Runner layout, RowWriter* out, const Diagnostics& diagnostics)
+    : Runner(std::move(layout))
 {
     out_ = out;
     diagnostics_ = &diagnostics;

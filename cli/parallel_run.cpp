@@ -237,7 +237,7 @@ Result PartsRun::run()
 // Reads the input into parts and sends them, until it ends, fails, or cannot be cut.
 void PartsRun::cut()
 {
-    const std::size_t inFlight = 2 * std::max(options_.threads, 1U);
+    const std::size_t inFlight = std::size_t{2} * std::max(options_.threads, 1U);
     for (;;) {
         if (!takeDone())
             return;

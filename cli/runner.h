@@ -27,7 +27,7 @@ public:
     }
     // A runner of one part of a collection whose header `layout` has read: the same columns and
     // forms, counts of its own, its messages capped on their own.
-    Runner(const Runner& layout, RowWriter* out, const Diagnostics& diagnostics);
+    Runner(Runner layout, RowWriter* out, const Diagnostics& diagnostics);
 
     Result result;
 
