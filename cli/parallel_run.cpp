@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace talumo::batch {
@@ -193,7 +194,7 @@ private:
     std::uint64_t scannedLines_ = 0;
     bool ended_ = false;
     bool cutting_ = false;
-    std::vector<std::string> notices_;
+    std::vector<std::string> notices_; // said by the decoding during the last read
 
     // Parts sent and not yet taken, oldest first; parts taken whose output is not yet written.
     std::deque<std::unique_ptr<Part>> sent_;
@@ -271,17 +272,13 @@ void PartsRun::cut()
         // A long record, or a quoted field that keeps the reader waiting, is scanned again with
         // twice the bytes, so that finding its end costs in all about as much as reading it once.
         const bool waiting = scan.quotedLineEnding || unsettled > kPartBytes;
-        const std::size_t before = notices_.size();
         const long n =
             source_.readInto(window_, waiting ? std::max(partBytes_, unsettled) : partBytes_);
-        if (n < 0 || notices_.size() > before) {
-            // The run row by row hears the decoding between the records the bytes before this
-            // read hold whole and the rest: so does this one.
-            std::vector<std::string> said(notices_.begin() + static_cast<long>(before),
-                                          notices_.end());
-            notices_.resize(before);
+        if (n < 0 || !notices_.empty()) {
+            // The run row by row hears the decoding between the records that the bytes before
+            // this read hold whole and the rest: so does this one.
             send(scanned_);
-            sent_.back()->noticesAfter = std::move(said);
+            sent_.back()->noticesAfter = std::exchange(notices_, {});
         }
         if (n < 0) {
             takeAll();
