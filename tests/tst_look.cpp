@@ -54,7 +54,7 @@ std::pair<int, int> inkRows(const QImage& image, const QRect& area, const QColor
 }
 
 // The goal is 2 px; the dot leaders meet it. Elsewhere the closest face and spacing
-// (docs/fonts.md) reach 3.4 px at 9.6 points and 7 px at 7.8 points: the original face draws
+// (docs/fonts.md) reach 3.4 px at 9.6 points and 7 px at 7.8 points: the layout's face draws
 // the confidence limits narrower and the formulas wider than any one spacing can follow.
 double boundFor(const ControlSpec& row)
 {
