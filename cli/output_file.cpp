@@ -160,12 +160,12 @@ bool OutputFile::fail(std::string_view what, int error)
 {
     failed_ = true;
     error_ = "não foi possível ";
-    if (ownsFd_ || fd_ != STDOUT_FILENO || !direct_) {
+    if (standardOutput_) {
+        error_ += "escrever na saída padrão";
+    } else {
         error_ += what;
         error_ += ' ';
         error_ += name_;
-    } else {
-        error_ += "escrever na saída padrão";
     }
     if (error != 0) {
         error_ += ": ";
@@ -181,6 +181,7 @@ void OutputFile::openStandardOutput(Options options)
     fd_ = STDOUT_FILENO;
     direct_ = true;
     ownsFd_ = false;
+    standardOutput_ = true;
 }
 
 bool OutputFile::open(const std::string& path, Options options)

@@ -71,6 +71,7 @@ private:
     std::string temporary_; // the named temporary, while it exists
     int fd_ = -1;
     bool direct_ = false; // written straight into: standard output, a FIFO, a device
+    bool standardOutput_ = false;
     bool ownsFd_ = false;
     bool unnamed_ = false; // fd_ is an O_TMPFILE file, linked in only at the commit
     bool failed_ = false;
