@@ -14,11 +14,11 @@ int main(int argc, char* argv[])
     talumo::app::exitCleanlyOnPlatformFailure();
     talumo::app::FontSetUp fonts;
     QApplication app(argc, argv);
+    fonts.wait(); // the program's own faces are added to the configuration read
     talumo::app::prepareApplication(app);
 
     talumo::app::DesktopOperations operations;
     talumo::app::WindowRegistry windows(operations);
-    fonts.wait();
     windows.start();
     return QApplication::exec();
 }

@@ -76,7 +76,7 @@ void FontSetUp::wait()
 
 void prepareApplication(QApplication& app)
 {
-    windows::substituteLayoutFaces();
+    windows::installLayoutFaces();
     windows::classic::apply();
 
     // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.

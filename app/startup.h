@@ -24,8 +24,8 @@ private:
     std::thread worker_;
 };
 
-// What the program sets once before the first window: the faces the layouts name mapped to
-// installed faces, the classic 3-D look, Qt's own texts in Portuguese, and the icon of every
+// What the program sets once before the first window, after FontSetUp::wait(): the faces the
+// program carries, the faces the layouts name mapped to them, the classic 3-D look, Qt's own texts in Portuguese, and the icon of every
 // window.
 void prepareApplication(QApplication& app);
 

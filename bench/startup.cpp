@@ -58,12 +58,12 @@ int main(int argc, char* argv[])
     FontSetUp fonts;
     QApplication app(argc, argv);
     step("application");
+    fonts.wait();
+    step("fonts");
     prepareApplication(app);
     step("prepared");
     DesktopOperations operations;
     WindowRegistry windows(operations);
-    fonts.wait();
-    step("fonts");
 
     // Armed before the first window exists.
     FirstPaint painted;

@@ -16,6 +16,7 @@ talumo_add_ui_test(tst_translations)
 talumo_add_ui_test(tst_look)
 talumo_add_ui_test(tst_typing)
 talumo_add_ui_test(tst_figures)
+talumo_add_ui_test(tst_faces)
 
 # The results under Brazilian regional settings: decimal commas.
 add_test(NAME tst_frm_resultados_pt_BR COMMAND tst_frm_resultados)

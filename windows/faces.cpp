@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/faces.h"
 
+#include <QDir>
+#include <QFontDatabase>
+#include <QResource>
+
 #include <cmath>
 
 namespace talumo::windows {
@@ -10,7 +14,7 @@ namespace {
 
 struct Face {
     const char* layout;    // as the layouts name it
-    const char* installed; // a face of a Debian package the program depends on
+    const char* carried;   // a face of the resources' ":/faces/"
 };
 // "Times New Roman" and "Courier New" have metric twins; the "MS" faces are bitmap faces drawn
 // like them, but each character one pixel of the screen they were designed on wider.
@@ -42,10 +46,21 @@ qreal serifSpacing(double points)
 
 } // namespace
 
-void substituteLayoutFaces()
+void installLayoutFaces()
 {
+    // The files are the same as the desktop's Liberation faces where it has them, so which copy
+    // the toolkit picks does not change a pixel. The resources are stored uncompressed: the toolkit
+    // reads them in place, without a copy.
+    const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
+    for (const QString& file : files) {
+        const QResource face(QStringLiteral(":/faces/") + file);
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()),
+                                                        static_cast<qsizetype>(face.size()));
+        if (QFontDatabase::addApplicationFontFromData(data) < 0)
+            qWarning("the face %s could not be added", qPrintable(file));
+    }
     for (const Face& f : kFaces)
-        QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.installed));
+        QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
 }
 
 QFont layoutFont(const QString& family, double points, bool bold, bool italic)

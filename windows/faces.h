@@ -7,13 +7,15 @@
 
 namespace talumo::windows {
 
-// The faces the layouts name ("MS Serif" ...) are drawn in installed faces chosen by measuring
-// the layouts' own labels against them (docs/fonts.md). A font keeps the name and the point size
-// the layout gives; the substitution picks the installed face, and the letter spacing makes up
-// for what the installed face draws narrower.
+// The faces the layouts name ("MS Serif" ...) are drawn in the Liberation faces, which the program
+// carries, chosen by measuring the layouts' own labels against them (docs/fonts.md). A font keeps
+// the name and the point size the layout gives; the substitution picks the Liberation face, and
+// the letter spacing makes up for what it draws narrower.
 
-// Maps every layout face to its installed face, once before the first window.
-void substituteLayoutFaces();
+// Adds the faces the program carries (the resources' ":/faces/") to the toolkit's faces, so that
+// the layouts do not depend on the desktop's; then maps every layout face to them. Once, with a
+// QGuiApplication, before the first window and after the font configuration has been read.
+void installLayoutFaces();
 
 // A font of the face and size a layout names, as the windows draw it.
 QFont layoutFont(const QString& family, double points, bool bold, bool italic);

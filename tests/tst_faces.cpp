@@ -1,0 +1,131 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program carries the faces it is laid out for: on a desktop with none of them (here a font
+// configuration that lists no font folder) the main window measures as on one that has them.
+#include "support/window_fixture.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using talumo::windows::frmTalumo;
+
+namespace {
+
+// Set in the copy of this test that runs with the desktop's faces hidden: it prints what it
+// measures and ends.
+const char* const kMeasureVariable = "TALUMO_TEST_MEASURE_FACES";
+
+QString labelName(int k)
+{
+    return QStringLiteral("lblPFSB(%1)").arg(k);
+}
+
+// "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window.
+int measure(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    prepareForTests(app);
+    WindowFixture f;
+    f.enterProgram();
+    std::printf("families %s\n", qPrintable(QFontDatabase::families().join(QLatin1Char('|'))));
+    const frmTalumo& main = f.registry->talumo();
+    for (int k = 1; k <= 4; ++k)
+        std::printf("%s %d\n", qPrintable(labelName(k)),
+                    main.lblPFSB[static_cast<std::size_t>(k)]->width());
+    return 0;
+}
+
+} // namespace
+
+class FacesTest : public QObject {
+    Q_OBJECT
+
+    WindowFixture f;
+    QTemporaryDir scratch;
+    QStringList hiddenFamilies;
+    QHash<QString, int> hiddenWidths;
+
+private slots:
+    // The same program with the desktop's faces hidden, measured once for every case.
+    void initTestCase()
+    {
+        prepareForTests(*qApp);
+        QVERIFY(scratch.isValid());
+        QFile config(scratch.filePath(QStringLiteral("fonts.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                                    "\"urn:fontconfig:fonts.dtd\">\n<fontconfig><cachedir>%1"
+                                    "</cachedir></fontconfig>\n")
+                         .arg(scratch.filePath(QStringLiteral("cache")))
+                         .toUtf8());
+        config.close();
+
+        QProcess hidden;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+        env.insert(QString::fromLatin1(kMeasureVariable), QStringLiteral("1"));
+        hidden.setProcessEnvironment(env);
+        hidden.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(hidden.waitForFinished(60000));
+        QCOMPARE(hidden.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(hidden.exitCode(), 0);
+        const QStringList lines =
+            QString::fromUtf8(hidden.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const qsizetype space = line.indexOf(QLatin1Char(' '));
+            if (line.startsWith(QLatin1String("families ")))
+                hiddenFamilies = line.mid(space + 1).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+            else if (space > 0)
+                hiddenWidths.insert(line.left(space), line.mid(space + 1).toInt());
+        }
+    }
+
+    // The configuration hides every face of the desktop: what the program draws with then is
+    // only what it carries.
+    void desktopFacesHidden()
+    {
+        // The toolkit lists its generic families whatever faces there are.
+        for (const char* generic : {"Monospace", "Sans Serif", "Serif"})
+            hiddenFamilies.removeAll(QString::fromLatin1(generic));
+        hiddenFamilies.sort();
+        const QStringList carried{QStringLiteral("Liberation Mono"),
+                                  QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Liberation Serif")};
+        QCOMPARE(hiddenFamilies, carried);
+    }
+
+    void dotLeaderWidths_data()
+    {
+        QTest::addColumn<int>("k");
+        for (int k = 1; k <= 4; ++k)
+            QTest::newRow(qPrintable(labelName(k))) << k;
+    }
+
+    // Each dot-leader label takes the width of its text; drawn in another face it would run
+    // into its entry box or fall short of the colons' column.
+    void dotLeaderWidths()
+    {
+        QFETCH(int, k);
+        f.reset();
+        f.enterProgram();
+        const int withDesktopFaces = f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
+        QVERIFY(hiddenWidths.contains(labelName(k)));
+        QCOMPARE(hiddenWidths.value(labelName(k)), withDesktopFaces);
+    }
+
+    void cleanup() { f.verifyNoUnexpectedQuestion(); }
+};
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(kMeasureVariable))
+        return measure(argc, argv);
+    QApplication app(argc, argv);
+    FacesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faces.moc"
