@@ -43,9 +43,12 @@ depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 # Computed from the program's libraries, and named because nothing links them.
 for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libxlsxwriter4 libzip4 \
-           fonts-liberation qt6-translations-l10n; do
+           qt6-translations-l10n; do
     grep -qxF "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
+# The windows carry their faces: no font package is needed to run.
+if grep -q '^fonts-' <<<"$names"; then fail "Depends names a font package: $depends"; fi
+[ "$(field Recommends)" = fonts-liberation ] || fail "Recommends is '$(field Recommends)'"
 
 listing=$(dpkg-deb --contents "$deb")
 if awk '{print $2}' <<<"$listing" | grep -v '^root/root$' >/dev/null; then
