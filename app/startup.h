@@ -10,8 +10,9 @@ namespace talumo::app {
 
 // Reads the font configuration (fontconfig's files and caches, several milliseconds) on a worker
 // thread while the main thread starts the toolkit, which needs no font until the first window
-// is built. Made first thing in main(); wait() before anything resolves a font, so that the
-// configuration is read once and not by both threads.
+// is built. Made first thing in main(); wait() before anything resolves or adds a font (the
+// program adds its own faces in prepareApplication()), so that the configuration is read once
+// and not by both threads.
 class FontSetUp {
 public:
     FontSetUp();
@@ -25,8 +26,8 @@ private:
 };
 
 // What the program sets once before the first window, after FontSetUp::wait(): the faces the
-// program carries, the faces the layouts name mapped to them, the classic 3-D look, Qt's own texts in Portuguese, and the icon of every
-// window.
+// program carries, with the faces the layouts name mapped to them, the classic 3-D look, Qt's own
+// texts in Portuguese, and the icon of every window.
 void prepareApplication(QApplication& app);
 
 } // namespace talumo::app

@@ -48,9 +48,9 @@ qreal serifSpacing(double points)
 
 void installLayoutFaces()
 {
-    // The files are the same as the desktop's Liberation faces where it has them, so which copy
-    // the toolkit picks does not change a pixel. The resources are stored uncompressed: the toolkit
-    // reads them in place, without a copy.
+    // Where the desktop has faces of the same family and style (another version of Liberation),
+    // the toolkit draws with these, the application's. The resources are stored uncompressed and
+    // read in place, without a copy.
     const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
     for (const QString& file : files) {
         const QResource face(QStringLiteral(":/faces/") + file);
