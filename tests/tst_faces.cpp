@@ -110,7 +110,8 @@ private slots:
         QFETCH(int, k);
         f.reset();
         f.enterProgram();
-        const int withDesktopFaces = f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
+        const int withDesktopFaces =
+            f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
         QVERIFY(hiddenWidths.contains(labelName(k)));
         QCOMPARE(hiddenWidths.value(labelName(k)), withDesktopFaces);
     }

@@ -13,8 +13,8 @@ namespace talumo::windows {
 namespace {
 
 struct Face {
-    const char* layout;    // as the layouts name it
-    const char* carried;   // a face of the resources' ":/faces/"
+    const char* layout;  // as the layouts name it
+    const char* carried; // a face of the resources' ":/faces/"
 };
 // "Times New Roman" and "Courier New" have metric twins; the "MS" faces are bitmap faces drawn
 // like them, but each character one pixel of the screen they were designed on wider.
