@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program carries the faces it is laid out for: on a desktop with none of them (here a font
-// configuration that lists no font folder) the main window measures as on one that has them.
+// configuration that lists no font folder) the main window measures, and the figures draw, as on
+// one that has them.
 #include "support/window_fixture.h"
+#include "windows/figures.h"
 
+#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QHash>
 #include <QProcess>
@@ -22,7 +25,23 @@ QString labelName(int k)
     return QStringLiteral("lblPFSB(%1)").arg(k);
 }
 
-// "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window.
+QString figureName(int k)
+{
+    return QStringLiteral("figure%1").arg(k);
+}
+
+// A figure drawn from its SVG, at a size no window stores a drawing for, so that its labels are
+// set in whatever faces the process has.
+QString figureDigest(int k)
+{
+    const QImage image = talumo::windows::renderSvg(
+        QStringLiteral(":/figures/%1.svg").arg(figureName(k)), QSize(400, 366));
+    const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex());
+}
+
+// "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window,
+// then "<figure> <digest>" for each figure.
 int measure(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -34,6 +53,8 @@ int measure(int argc, char* argv[])
     for (int k = 1; k <= 4; ++k)
         std::printf("%s %d\n", qPrintable(labelName(k)),
                     main.lblPFSB[static_cast<std::size_t>(k)]->width());
+    for (int k = 1; k <= 4; ++k)
+        std::printf("%s %s\n", qPrintable(figureName(k)), qPrintable(figureDigest(k)));
     return 0;
 }
 
@@ -45,7 +66,7 @@ class FacesTest : public QObject {
     WindowFixture f;
     QTemporaryDir scratch;
     QStringList hiddenFamilies;
-    QHash<QString, int> hiddenWidths;
+    QHash<QString, QString> hiddenValues;
 
 private slots:
     // The same program with the desktop's faces hidden, measured once for every case.
@@ -78,7 +99,7 @@ private slots:
             if (line.startsWith(QLatin1String("families ")))
                 hiddenFamilies = line.mid(space + 1).split(QLatin1Char('|'), Qt::SkipEmptyParts);
             else if (space > 0)
-                hiddenWidths.insert(line.left(space), line.mid(space + 1).toInt());
+                hiddenValues.insert(line.left(space), line.mid(space + 1));
         }
     }
 
@@ -112,8 +133,24 @@ private slots:
         f.enterProgram();
         const int withDesktopFaces =
             f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
-        QVERIFY(hiddenWidths.contains(labelName(k)));
-        QCOMPARE(hiddenWidths.value(labelName(k)), withDesktopFaces);
+        QVERIFY(hiddenValues.contains(labelName(k)));
+        QCOMPARE(hiddenValues.value(labelName(k)).toInt(), withDesktopFaces);
+    }
+
+    void figureLabels_data()
+    {
+        QTest::addColumn<int>("k");
+        for (int k = 1; k <= 4; ++k)
+            QTest::newRow(qPrintable(figureName(k))) << k;
+    }
+
+    // The figures' labels are set in a face the program carries: drawn with another (or with a
+    // slant made up from the upright face) the figure's pixels change.
+    void figureLabels()
+    {
+        QFETCH(int, k);
+        QVERIFY(hiddenValues.contains(figureName(k)));
+        QCOMPARE(hiddenValues.value(figureName(k)), figureDigest(k));
     }
 
     void cleanup() { f.verifyNoUnexpectedQuestion(); }

@@ -2,9 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/faces.h"
 
-#include <QDir>
-#include <QFontDatabase>
-#include <QResource>
+#include "windows/carried_faces.h"
 
 #include <cmath>
 
@@ -48,17 +46,7 @@ qreal serifSpacing(double points)
 
 void installLayoutFaces()
 {
-    // Where the desktop has faces of the same family and style (another version of Liberation),
-    // the toolkit draws with these, the application's. The resources are stored uncompressed and
-    // read in place, without a copy.
-    const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
-    for (const QString& file : files) {
-        const QResource face(QStringLiteral(":/faces/") + file);
-        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()),
-                                                        static_cast<qsizetype>(face.size()));
-        if (QFontDatabase::addApplicationFontFromData(data) < 0)
-            qWarning("the face %s could not be added", qPrintable(file));
-    }
+    addCarriedFaces();
     for (const Face& f : kFaces)
         QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
 }

@@ -48,7 +48,7 @@ for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 lib
 done
 # The windows carry their faces: no font package is needed to run.
 if grep -q '^fonts-' <<<"$names"; then fail "Depends names a font package: $depends"; fi
-[ "$(field Recommends)" = fonts-liberation ] || fail "Recommends is '$(field Recommends)'"
+[ "$(field Recommends)" = fonts-liberation2 ] || fail "Recommends is '$(field Recommends)'"
 
 listing=$(dpkg-deb --contents "$deb")
 if awk '{print $2}' <<<"$listing" | grep -v '^root/root$' >/dev/null; then
