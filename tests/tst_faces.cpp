@@ -1,17 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program carries the faces it is laid out for: on a desktop with none of them (here a font
-// configuration that lists no font folder) the main window measures, and the figures draw, as on
-// one that has them.
+// configuration that lists no font folder) the windows and the figures look, pixel for pixel, as
+// on one that has them.
 #include "support/window_fixture.h"
 #include "windows/figures.h"
+#include "windows/frm_ajuda.h"
+#include "windows/frm_resultados.h"
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QHash>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
+using talumo::windows::frmAjuda;
+using talumo::windows::frmResultados;
 using talumo::windows::frmTalumo;
 
 namespace {
@@ -32,16 +37,53 @@ QString figureName(int k)
 
 // A figure drawn from its SVG, at a size no window stores a drawing for, so that its labels are
 // set in whatever faces the process has.
-QString figureDigest(int k)
+QString digest(const QImage& image)
 {
-    const QImage image = talumo::windows::renderSvg(
-        QStringLiteral(":/figures/%1.svg").arg(figureName(k)), QSize(400, 366));
     const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     return QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex());
 }
 
+QString figureDigest(int k)
+{
+    return digest(talumo::windows::renderSvg(
+        QStringLiteral(":/figures/%1.svg").arg(figureName(k)), QSize(400, 366)));
+}
+
+QString pictureDigest(QWidget& window)
+{
+    WindowFixture::settle();
+    return digest(window.grab().toImage());
+}
+
+// Every window in the states that hold the most text: the main window with a case typed in,
+// both pages of its results, each topic of the help window. Name and digest of each picture.
+QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
+{
+    // A steady caret, so that a picture does not depend on when it is taken.
+    QApplication::setCursorFlashTime(0);
+    QList<std::pair<QString, QString>> pictures;
+    f.reset();
+    f.enterProgram();
+    f.fill({QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"),
+            QStringLiteral("122")});
+    frmTalumo& main = f.registry->talumo();
+    pictures.append({QStringLiteral("frmTalumo"), pictureDigest(main)});
+    main.cmdCalcular->click();
+    frmResultados& results = f.registry->resultados();
+    pictures.append({QStringLiteral("frmResultados-1"), pictureDigest(results)});
+    results.cmdContinuacao->click();
+    pictures.append({QStringLiteral("frmResultados-2"), pictureDigest(results)});
+    results.ajuda();
+    frmAjuda& help = f.registry->ajuda();
+    for (int k = 1; k <= 10; ++k) {
+        help.optAjuda[static_cast<std::size_t>(k)]->click();
+        pictures.append({QStringLiteral("frmAjuda-%1").arg(k), pictureDigest(help)});
+    }
+    return pictures;
+}
+
 // "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window,
-// then "<figure> <digest>" for each figure.
+// "<figure> <digest>" for each figure and "<window> <digest>" for each picture of a window.
 int measure(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -55,6 +97,8 @@ int measure(int argc, char* argv[])
                     main.lblPFSB[static_cast<std::size_t>(k)]->width());
     for (int k = 1; k <= 4; ++k)
         std::printf("%s %s\n", qPrintable(figureName(k)), qPrintable(figureDigest(k)));
+    for (const auto& [name, picture] : windowPictures(f))
+        std::printf("%s %s\n", qPrintable(name), qPrintable(picture));
     return 0;
 }
 
@@ -151,6 +195,20 @@ private slots:
         QFETCH(int, k);
         QVERIFY(hiddenValues.contains(figureName(k)));
         QCOMPARE(hiddenValues.value(figureName(k)), figureDigest(k));
+    }
+
+    // Every text of every window is set in a face the program carries ("mm" beside the entries,
+    // the help's formulas, the results' frame titles and buttons), at the same place.
+    void windowPictures()
+    {
+        const QList<std::pair<QString, QString>> pictures = ::windowPictures(f);
+        QCOMPARE(pictures.size(), 13);
+        for (const auto& [name, picture] : pictures) {
+            QVERIFY2(hiddenValues.contains(name), qPrintable(name));
+            QVERIFY2(hiddenValues.value(name) == picture,
+                     qPrintable(name + QStringLiteral(" is drawn otherwise without the desktop's "
+                                                      "faces")));
+        }
     }
 
     void cleanup() { f.verifyNoUnexpectedQuestion(); }
