@@ -40,13 +40,14 @@ QString figureName(int k)
 QString digest(const QImage& image)
 {
     const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-    return QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex());
 }
 
 QString figureDigest(int k)
 {
-    return digest(talumo::windows::renderSvg(
-        QStringLiteral(":/figures/%1.svg").arg(figureName(k)), QSize(400, 366)));
+    return digest(talumo::windows::renderSvg(QStringLiteral(":/figures/%1.svg").arg(figureName(k)),
+                                             QSize(400, 366)));
 }
 
 QString pictureDigest(QWidget& window)
@@ -64,8 +65,8 @@ QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
     QList<std::pair<QString, QString>> pictures;
     f.reset();
     f.enterProgram();
-    f.fill({QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"),
-            QStringLiteral("122")});
+    f.fill(
+        {QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")});
     frmTalumo& main = f.registry->talumo();
     pictures.append({QStringLiteral("frmTalumo"), pictureDigest(main)});
     main.cmdCalcular->click();
@@ -220,7 +221,6 @@ int main(int argc, char* argv[])
         return measure(argc, argv);
     QApplication app(argc, argv);
     FacesTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
