@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "talumo/version.h"
+#include "windows/carried_faces.h"
 #include "windows/classic_style.h"
 #include "windows/faces.h"
 #include "windows/figures.h"
@@ -13,8 +14,6 @@
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QTranslator>
-
-#include <fontconfig/fontconfig.h>
 
 #include <optional>
 
@@ -61,7 +60,7 @@ private:
 
 } // namespace
 
-FontSetUp::FontSetUp() : worker_([] { FcInit(); }) {}
+FontSetUp::FontSetUp() : worker_(windows::readFontConfiguration) {}
 
 FontSetUp::~FontSetUp()
 {

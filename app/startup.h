@@ -8,11 +8,12 @@ class QApplication;
 
 namespace talumo::app {
 
-// Reads the font configuration (fontconfig's files and caches, several milliseconds) on a worker
-// thread while the main thread starts the toolkit, which needs no font until the first window
-// is built. Made first thing in main(); wait() before anything resolves or adds a font (the
-// program adds its own faces in prepareApplication()), so that the configuration is read once
-// and not by both threads.
+// Reads the font configuration (fontconfig's files and caches, several milliseconds, with the
+// desktop's faces of the families the program carries left out: windows/carried_faces.h) on a
+// worker thread while the main thread starts the toolkit, which needs no font until the first
+// window is built. Made first thing in main(); wait() before anything resolves or adds a font
+// (the program adds its own faces in prepareApplication()), so that the toolkit finds this
+// configuration and does not read one of its own.
 class FontSetUp {
 public:
     FontSetUp();

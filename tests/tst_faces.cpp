@@ -103,6 +103,26 @@ int measure(int argc, char* argv[])
     return 0;
 }
 
+// Font configurations the program is measured under, each as a desktop it could meet.
+struct Desktop {
+    const char* name;
+    const char* fonts; // the font folders and rules of the configuration
+};
+const Desktop kDesktops[] = {
+    // No face at all.
+    {"no faces", ""},
+    // Other faces under the carried families' names (DejaVu renamed as it is read), as a desktop
+    // with another version or another vendor's Liberation has them.
+    {"impostor faces",
+     "<dir>/usr/share/fonts/truetype/dejavu</dir>"
+     "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans</string></test>"
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Sans</string></edit></match>"
+     "<match target=\"scan\"><test name=\"family\"><string>DejaVu Serif</string></test>"
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Serif</string></edit></match>"
+     "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans Mono</string></test>"
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Mono</string></edit></match>"},
+};
+
 } // namespace
 
 class FacesTest : public QObject {
@@ -110,105 +130,131 @@ class FacesTest : public QObject {
 
     WindowFixture f;
     QTemporaryDir scratch;
-    QStringList hiddenFamilies;
-    QHash<QString, QString> hiddenValues;
+    // What the program measured under each desktop: "families" and the lines of measure().
+    QHash<QString, QHash<QString, QString>> measured;
 
 private slots:
-    // The same program with the desktop's faces hidden, measured once for every case.
+    // The same program under each desktop, measured once for every case.
     void initTestCase()
     {
         prepareForTests(*qApp);
         QVERIFY(scratch.isValid());
-        QFile config(scratch.filePath(QStringLiteral("fonts.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
-                                    "\"urn:fontconfig:fonts.dtd\">\n<fontconfig><cachedir>%1"
-                                    "</cachedir></fontconfig>\n")
-                         .arg(scratch.filePath(QStringLiteral("cache")))
-                         .toUtf8());
-        config.close();
+        // The impostors are DejaVu's faces, which the test set-up installs.
+        QVERIFY(QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
+        for (const Desktop& desktop : kDesktops) {
+            const QString name = QString::fromLatin1(desktop.name);
+            QFile config(scratch.filePath(name + QStringLiteral(".conf")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                                        "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>%1<cachedir>%2"
+                                        "</cachedir></fontconfig>\n")
+                             .arg(QString::fromLatin1(desktop.fonts),
+                                  scratch.filePath(name + QStringLiteral(" cache")))
+                             .toUtf8());
+            config.close();
 
-        QProcess hidden;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
-        env.insert(QString::fromLatin1(kMeasureVariable), QStringLiteral("1"));
-        hidden.setProcessEnvironment(env);
-        hidden.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(hidden.waitForFinished(60000));
-        QCOMPARE(hidden.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(hidden.exitCode(), 0);
-        const QStringList lines =
-            QString::fromUtf8(hidden.readAllStandardOutput()).split(QLatin1Char('\n'));
-        for (const QString& line : lines) {
-            const qsizetype space = line.indexOf(QLatin1Char(' '));
-            if (line.startsWith(QLatin1String("families ")))
-                hiddenFamilies = line.mid(space + 1).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-            else if (space > 0)
-                hiddenValues.insert(line.left(space), line.mid(space + 1));
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+            env.insert(QString::fromLatin1(kMeasureVariable), QStringLiteral("1"));
+            run.setProcessEnvironment(env);
+            run.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(run.waitForFinished(60000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 0);
+            const QStringList lines =
+                QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+            QHash<QString, QString>& values = measured[name];
+            for (const QString& line : lines) {
+                const qsizetype space = line.indexOf(QLatin1Char(' '));
+                if (space > 0)
+                    values.insert(line.left(space), line.mid(space + 1));
+            }
         }
     }
 
-    // The configuration hides every face of the desktop: what the program draws with then is
-    // only what it carries.
-    void desktopFacesHidden()
+    // With no face on the desktop, what the program draws with is only what it carries.
+    void noFacesButTheCarried()
     {
+        QStringList families = measured.value(QStringLiteral("no faces"))
+                                   .value(QStringLiteral("families"))
+                                   .split(QLatin1Char('|'), Qt::SkipEmptyParts);
         // The toolkit lists its generic families whatever faces there are.
         for (const char* generic : {"Monospace", "Sans Serif", "Serif"})
-            hiddenFamilies.removeAll(QString::fromLatin1(generic));
-        hiddenFamilies.sort();
+            families.removeAll(QString::fromLatin1(generic));
+        families.sort();
         const QStringList carried{QStringLiteral("Liberation Mono"),
                                   QStringLiteral("Liberation Sans"),
                                   QStringLiteral("Liberation Serif")};
-        QCOMPARE(hiddenFamilies, carried);
+        QCOMPARE(families, carried);
     }
 
     void dotLeaderWidths_data()
     {
+        QTest::addColumn<QString>("desktop");
         QTest::addColumn<int>("k");
-        for (int k = 1; k <= 4; ++k)
-            QTest::newRow(qPrintable(labelName(k))) << k;
+        for (const Desktop& desktop : kDesktops) {
+            for (int k = 1; k <= 4; ++k)
+                QTest::addRow("%s, %s", desktop.name, qPrintable(labelName(k)))
+                    << QString::fromLatin1(desktop.name) << k;
+        }
     }
 
     // Each dot-leader label takes the width of its text; drawn in another face it would run
     // into its entry box or fall short of the colons' column.
     void dotLeaderWidths()
     {
+        QFETCH(QString, desktop);
         QFETCH(int, k);
         f.reset();
         f.enterProgram();
-        const int withDesktopFaces =
-            f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
-        QVERIFY(hiddenValues.contains(labelName(k)));
-        QCOMPARE(hiddenValues.value(labelName(k)).toInt(), withDesktopFaces);
+        const int here = f.registry->talumo().lblPFSB[static_cast<std::size_t>(k)]->width();
+        const QHash<QString, QString> there = measured.value(desktop);
+        QVERIFY(there.contains(labelName(k)));
+        QCOMPARE(there.value(labelName(k)).toInt(), here);
     }
 
     void figureLabels_data()
     {
+        QTest::addColumn<QString>("desktop");
         QTest::addColumn<int>("k");
-        for (int k = 1; k <= 4; ++k)
-            QTest::newRow(qPrintable(figureName(k))) << k;
+        for (const Desktop& desktop : kDesktops) {
+            for (int k = 1; k <= 4; ++k)
+                QTest::addRow("%s, %s", desktop.name, qPrintable(figureName(k)))
+                    << QString::fromLatin1(desktop.name) << k;
+        }
     }
 
     // The figures' labels are set in a face the program carries: drawn with another (or with a
     // slant made up from the upright face) the figure's pixels change.
     void figureLabels()
     {
+        QFETCH(QString, desktop);
         QFETCH(int, k);
-        QVERIFY(hiddenValues.contains(figureName(k)));
-        QCOMPARE(hiddenValues.value(figureName(k)), figureDigest(k));
+        const QHash<QString, QString> there = measured.value(desktop);
+        QVERIFY(there.contains(figureName(k)));
+        QCOMPARE(there.value(figureName(k)), figureDigest(k));
+    }
+
+    void windowPictures_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        for (const Desktop& desktop : kDesktops)
+            QTest::newRow(desktop.name) << QString::fromLatin1(desktop.name);
     }
 
     // Every text of every window is set in a face the program carries ("mm" beside the entries,
     // the help's formulas, the results' frame titles and buttons), at the same place.
     void windowPictures()
     {
+        QFETCH(QString, desktop);
+        const QHash<QString, QString> there = measured.value(desktop);
         const QList<std::pair<QString, QString>> pictures = ::windowPictures(f);
         QCOMPARE(pictures.size(), 13);
         for (const auto& [name, picture] : pictures) {
-            QVERIFY2(hiddenValues.contains(name), qPrintable(name));
-            QVERIFY2(hiddenValues.value(name) == picture,
-                     qPrintable(name + QStringLiteral(" is drawn otherwise without the desktop's "
-                                                      "faces")));
+            QVERIFY2(there.contains(name), qPrintable(name));
+            QVERIFY2(there.value(name) == picture,
+                     qPrintable(name + QStringLiteral(" is drawn otherwise")));
         }
     }
 

@@ -6,10 +6,17 @@ namespace talumo::windows {
 
 // The program carries the faces it draws in (the Liberation styles the layouts and the figures'
 // labels use, compiled in as ":/faces/<file>"), so that nothing it shows depends on the faces of
-// the desktop or of the machine that built it. Adds them to the toolkit's faces; where the
-// desktop has faces of the same family and style (another version of Liberation), the toolkit
-// draws with these, the application's. Once, with a QGuiApplication, after the font
-// configuration has been read.
+// the desktop or of the machine that built it.
+
+// Reads the font configuration with the desktop's own faces of the carried families left out
+// (another version of Liberation, or another face under the same name, would otherwise be taken
+// instead of the program's, or beside it). Once per process, on any thread, before anything
+// resolves a font: it reads every font folder (several milliseconds), so start-up does it on a
+// thread of its own while the toolkit starts; addCarriedFaces() does it first if nothing has.
+void readFontConfiguration();
+
+// Adds the carried faces to the toolkit's faces. Once, with a QGuiApplication, before the first
+// font is resolved.
 void addCarriedFaces();
 
 } // namespace talumo::windows
