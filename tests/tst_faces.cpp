@@ -111,16 +111,19 @@ struct Desktop {
 const Desktop kDesktops[] = {
     // No face at all.
     {"no faces", ""},
-    // Other faces under the carried families' names (DejaVu renamed as it is read), as a desktop
-    // with another version or another vendor's Liberation has them.
+    // Other faces under the carried families' names and foundry (DejaVu renamed as it is read),
+    // as a desktop with another version of Liberation has them.
     {"impostor faces",
      "<dir>/usr/share/fonts/truetype/dejavu</dir>"
      "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans</string></test>"
-     "<edit name=\"family\" mode=\"assign\"><string>Liberation Sans</string></edit></match>"
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Sans</string></edit>"
+     "<edit name=\"foundry\" mode=\"assign\"><string>1ASC</string></edit></match>"
      "<match target=\"scan\"><test name=\"family\"><string>DejaVu Serif</string></test>"
-     "<edit name=\"family\" mode=\"assign\"><string>Liberation Serif</string></edit></match>"
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Serif</string></edit>"
+     "<edit name=\"foundry\" mode=\"assign\"><string>1ASC</string></edit></match>"
      "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans Mono</string></test>"
-     "<edit name=\"family\" mode=\"assign\"><string>Liberation Mono</string></edit></match>"},
+     "<edit name=\"family\" mode=\"assign\"><string>Liberation Mono</string></edit>"
+     "<edit name=\"foundry\" mode=\"assign\"><string>1ASC</string></edit></match>"},
 };
 
 } // namespace
