@@ -37,6 +37,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     prepareApplication(app);
+    // A steady caret, so that a window with a focused entry draws the same picture every time.
+    QApplication::setCursorFlashTime(0);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(dir.path());
 
