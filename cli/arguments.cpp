@@ -210,12 +210,18 @@ Parsed parseArguments(const QStringList& arguments)
     }
 
     r.mode = Request::Mode::Collection;
+    // The refusals name the input option as the user gave it.
+    const QString inputOption =
+        parser.isSet(o.input) ? QStringLiteral("--entrada") : QStringLiteral("--csv");
     if (!r.values.isEmpty())
-        return refuse(QStringLiteral("com --csv não se dão medidas na linha de comando"));
+        return refuse(
+            QStringLiteral("com %1 não se dão medidas na linha de comando").arg(inputOption));
     if (parser.isSet(o.report) || reportDetail)
-        return refuse(QStringLiteral("o relatório em PDF é de um crânio só; não vale com --csv"));
+        return refuse(QStringLiteral("o relatório em PDF é de um crânio só; não vale com %1")
+                          .arg(inputOption));
     if (r.json && !r.validate)
-        return refuse(QStringLiteral("com --csv, --json só vale junto com --validar"));
+        return refuse(
+            QStringLiteral("com %1, --json só vale junto com --validar").arg(inputOption));
     if (r.validate && parser.isSet(o.output) && !r.wantsOutputFile()) {
         return refuse(
             QStringLiteral("com --validar o relatório da validação vai para a saída padrão; o CSV "

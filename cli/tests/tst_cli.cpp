@@ -157,9 +157,22 @@ void TestCli::exitStatus_data()
         << kValidation + "X,M,abc,41,93,122\n"
         << csv + QStringList{"--validar"} << 1 << QString();
     QTest::newRow("json with a collection needs validation")
-        << kGood << csv + QStringList{"--json"} << 2 << QString::fromUtf8("--json só vale");
+        << kGood << csv + QStringList{"--json"} << 2
+        << QString::fromUtf8("com --csv, --json só vale");
     QTest::newRow("values together with a collection")
-        << kGood << csv + QStringList{"34"} << 2 << QString();
+        << kGood << csv + QStringList{"34"} << 2
+        << QString::fromUtf8("com --csv não se dão medidas");
+    // Refusals name the input option that was given.
+    const QStringList entrada{QStringLiteral("--entrada"), QStringLiteral("IN")};
+    QTest::newRow("json with an --entrada collection")
+        << kGood << entrada + QStringList{"--json"} << 2
+        << QString::fromUtf8("com --entrada, --json só vale");
+    QTest::newRow("values together with an --entrada collection")
+        << kGood << entrada + QStringList{"34"} << 2
+        << QString::fromUtf8("com --entrada não se dão medidas");
+    QTest::newRow("report with an --entrada collection")
+        << kGood << entrada + QStringList{"--relatorio", "DIR/r.pdf"} << 2
+        << QString::fromUtf8("não vale com --entrada");
     QTest::newRow("one skull") << QByteArray() << QStringList{"34", "41", "93", "122"} << 0
                                << QString();
     QTest::newRow("blank value refused")
