@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace talumo::batch {
 
@@ -225,10 +226,12 @@ bool isDateFormat(int id, const QString& code)
     return false;
 }
 
-// One part of the container, inflated as it is read, within what the budget leaves.
+// One part of the container, inflated as it is read, within what the budget leaves and with no
+// text or tag longer than `maxGap` bytes.
 class ZipPart final : public QIODevice {
 public:
-    ZipPart(zip_file_t* file, std::uint64_t& budget) : file_(file), budget_(budget)
+    ZipPart(zip_file_t* file, std::uint64_t& budget, std::size_t maxGap)
+        : file_(file), budget_(budget), maxGap_(maxGap)
     {
         open(QIODevice::ReadOnly);
     }
@@ -238,11 +241,12 @@ public:
     bool isSequential() const override { return true; }
     bool overBudget = false;
     bool damaged = false;
+    bool overlong = false;
 
 protected:
     qint64 readData(char* data, qint64 size) override
     {
-        if (overBudget || damaged)
+        if (overBudget || damaged || overlong)
             return -1;
         const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(size));
         if (n < 0) {
@@ -254,6 +258,22 @@ protected:
             return -1;
         }
         budget_ -= static_cast<std::uint64_t>(n);
+        const std::string_view piece(data, static_cast<std::size_t>(n));
+        const std::size_t first = piece.find('<');
+        if (first == std::string_view::npos) {
+            gap_ += piece.size();
+        } else {
+            // Within one piece the gaps are shorter than the piece, which is the reader's block.
+            if (gap_ + first > maxGap_) {
+                overlong = true;
+                return -1;
+            }
+            gap_ = piece.size() - piece.rfind('<') - 1;
+        }
+        if (gap_ > maxGap_) {
+            overlong = true;
+            return -1;
+        }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -261,6 +281,8 @@ protected:
 private:
     zip_file_t* file_;
     std::uint64_t& budget_;
+    std::size_t maxGap_;
+    std::size_t gap_ = 0; // bytes since the last '<'
 };
 
 struct CellValue {
@@ -374,7 +396,7 @@ std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, b
                  " da planilha: " + zip_error_strerror(zip_get_error(zip)));
         return nullptr;
     }
-    return std::make_unique<ZipPart>(file, budget);
+    return std::make_unique<ZipPart>(file, budget, limits.maxMarkupGap);
 }
 
 // The next token; false at the end of the part or on a failure (then with the reason).
@@ -388,6 +410,11 @@ bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from,
     }
     if (from.damaged)
         return fail("a planilha está danificada (a parte " + name + " não se descomprime)");
+    if (from.overlong) {
+        return fail("a parte " + name + " da planilha tem um texto ou uma marca de mais de " +
+                    std::to_string(limits.maxMarkupGap >> 20) +
+                    " MiB, o que uma planilha não tem; recusada");
+    }
     if (token == QXmlStreamReader::DTD)
         return fail(
             "a parte " + name +
@@ -682,7 +709,7 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (!file)
             return fail("não foi possível ler a parte " + target->second + " da planilha");
-        ZipPart first(file, passBudget);
+        ZipPart first(file, passBudget, limits.maxMarkupGap);
         QXmlStreamReader reader(&first);
         while (step(reader, first, target->second)) {
             if (!reader.isStartElement() || reader.name() != u"mergeCell")

@@ -35,9 +35,12 @@ struct SheetLimits {
     std::uint64_t maxSharedStrings = std::uint64_t{256}
                                      << 20;         // XLSX's shared texts, held in memory
     std::size_t maxRowBytes = std::size_t{1} << 20; // a row's text, as for a CSV record
-    std::size_t maxFields = 4096;                   // a row's fields, as for a CSV record
-    std::uint32_t maxRows = 1048576;                // rows of a sheet (both formats' bound)
-    std::uint32_t maxColumns = 16384;               // columns of a sheet (XLSX's bound)
+    // Bytes between two markup characters ('<') of a part: one text or tag, which the XML reader
+    // holds whole (about twice over) however little of it is kept.
+    std::size_t maxMarkupGap = std::size_t{16} << 20;
+    std::size_t maxFields = 4096;     // a row's fields, as for a CSV record
+    std::uint32_t maxRows = 1048576;  // rows of a sheet (both formats' bound)
+    std::uint32_t maxColumns = 16384; // columns of a sheet (XLSX's bound)
 };
 
 class SheetSource final : public RowSource {

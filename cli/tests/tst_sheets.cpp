@@ -330,6 +330,8 @@ void TestSheets::badFiles_data()
     QTest::newRow("XML entities") << "dtd" << QStringList() << "declara entidades XML (DTD)";
     QTest::newRow("zip bomb") << "bomb" << QStringList()
                               << "ao ser descomprimida (uma bomba de zip?)";
+    QTest::newRow("text past the markup bound")
+        << "long text" << QStringList() << "tem um texto ou uma marca de mais de 16 MiB";
     QTest::newRow("rows past the bound") << "far row" << QStringList() << "linhas além da 1048576";
     QTest::newRow("columns past the bound")
         << "far column" << QStringList() << "colunas além da 16384";
@@ -370,7 +372,16 @@ void TestSheets::badFiles()
         writeZip(in, {{sheet, sheetXml(kHeaderRow, prolog).toUtf8()}}, en);
     } else if (make == u"bomb") {
         // About a hundred kilobytes that inflate to a hundred megabytes of well-formed XML.
-        writeZip(in, {{sheet, sheetXml(kHeaderRow + QByteArray(100 << 20, ' ')).toUtf8()}}, en);
+        writeZip(in,
+                 {{sheet, sheetXml(kHeaderRow + QByteArray("<x/>").repeated(25 << 20)).toUtf8()}},
+                 en);
+    } else if (make == u"long text") {
+        // Within the inflation budget, but one text the XML reader would hold whole: 17 MiB.
+        writeZip(in,
+                 {{sheet, sheetXml(kHeaderRow + R"(<row r="2"><c r="A2" t="inlineStr"><is><t>)" +
+                                   QByteArray(17 << 20, 'a') + "</t></is></c></row>")
+                              .toUtf8()}},
+                 en);
     } else if (make == u"far row") {
         writeZip(
             in,
