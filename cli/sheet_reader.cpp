@@ -1153,7 +1153,7 @@ bool SheetSource::State::giveRow(InputRow& row)
     return true;
 }
 
-SheetSource::SheetSource(SheetLimits limits) : state_(std::make_unique<State>())
+SheetSource::SheetSource(const SheetLimits& limits) : state_(std::make_unique<State>())
 {
     state_->limits = limits;
     form_.typed = true;

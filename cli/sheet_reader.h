@@ -45,7 +45,7 @@ struct SheetLimits {
 
 class SheetSource final : public RowSource {
 public:
-    explicit SheetSource(SheetLimits limits = {});
+    explicit SheetSource(const SheetLimits& limits = {});
     ~SheetSource() override;
     SheetSource(const SheetSource&) = delete;
     SheetSource& operator=(const SheetSource&) = delete;
