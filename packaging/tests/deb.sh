@@ -79,14 +79,21 @@ if ldd "$root/usr/bin/talumo" | grep 'not found'; then
     fail "the packaged program needs libraries that are not installed"
 fi
 
-# Start-up: the unpacked program, the system's Qt, no display. It takes no options, so it is
-# started as a user starts it and ended by SIGTERM after a while; 143 = ended by that signal.
-# Any other status means it exited or crashed on its own.
+# Start-up: the unpacked program, the system's Qt, no display, and no font of the system (a
+# font configuration without font folders): the program carries its faces, and says so if one
+# cannot be added. It takes no options, so it is started as a user starts it and ended by
+# SIGTERM after a while; 143 = ended by that signal. Any other status means it exited or crashed
+# on its own.
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><cachedir>$work/font-cache</cachedir></fontconfig>
+EOF
 status=0
 env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=offscreen \
+    QT_QPA_PLATFORM=offscreen FONTCONFIG_FILE="$work/fonts.conf" \
     timeout --preserve-status --signal=TERM 3 "$root/usr/bin/talumo" \
     >"$work/stdout" 2>"$work/stderr" || status=$?
 if [ "$status" -ne 143 ]; then
