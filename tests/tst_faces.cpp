@@ -10,9 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 using talumo::windows::frmAjuda;
@@ -35,8 +37,6 @@ QString figureName(int k)
     return QStringLiteral("figure%1").arg(k);
 }
 
-// A figure drawn from its SVG, at a size no window stores a drawing for, so that its labels are
-// set in whatever faces the process has.
 QString digest(const QImage& image)
 {
     const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
@@ -44,27 +44,48 @@ QString digest(const QImage& image)
         QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex());
 }
 
+// A figure drawn from its SVG, at a size no window stores a drawing for, so that its labels are
+// set in whatever faces the process has.
 QString figureDigest(int k)
 {
     return digest(talumo::windows::renderSvg(QStringLiteral(":/figures/%1.svg").arg(figureName(k)),
                                              QSize(400, 366)));
 }
 
+// The styles asked for that no face of the process has, which the toolkit makes up (a slant or
+// a weight drawn over another style): "<family> <style>".
+QSet<QString> madeUpStyles;
+
+void noteIfMadeUp(const QFont& font)
+{
+    const QString drawn = QFontInfo(font).styleName();
+    const bool italic =
+        drawn.contains(QLatin1String("Italic")) || drawn.contains(QLatin1String("Oblique"));
+    if (italic != font.italic() || drawn.contains(QLatin1String("Bold")) != font.bold())
+        madeUpStyles.insert(font.family() + QLatin1Char(' ') + QFontDatabase::styleString(font));
+}
+
 QString pictureDigest(QWidget& window)
 {
     WindowFixture::settle();
+    noteIfMadeUp(window.font());
+    for (const QWidget* w : window.findChildren<QWidget*>())
+        noteIfMadeUp(w->font());
     return digest(window.grab().toImage());
 }
 
-// Every window in the states that hold the most text: the main window with a case typed in,
-// both pages of its results, each topic of the help window. Name and digest of each picture.
+// Every window in the states that hold the most text: the opening window, the main window with a
+// case typed in, both pages of its results, the About box, each topic of the help window. Name
+// and digest of each picture.
 QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
 {
     // A steady caret, so that a picture does not depend on when it is taken.
     QApplication::setCursorFlashTime(0);
     QList<std::pair<QString, QString>> pictures;
     f.reset();
-    f.enterProgram();
+    f.registry->start();
+    pictures.append({QStringLiteral("frmEntrada"), pictureDigest(f.registry->entrada())});
+    f.registry->entrada().cmdEntra->click();
     f.fill(
         {QStringLiteral("34"), QStringLiteral("41"), QStringLiteral("93"), QStringLiteral("122")});
     frmTalumo& main = f.registry->talumo();
@@ -74,6 +95,9 @@ QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
     pictures.append({QStringLiteral("frmResultados-1"), pictureDigest(results)});
     results.cmdContinuacao->click();
     pictures.append({QStringLiteral("frmResultados-2"), pictureDigest(results)});
+    results.sobre();
+    pictures.append({QStringLiteral("frmEntrada-sobre"), pictureDigest(f.registry->entrada())});
+    f.registry->entrada().cmdEntra->click();
     results.ajuda();
     frmAjuda& help = f.registry->ajuda();
     for (int k = 1; k <= 10; ++k) {
@@ -84,7 +108,8 @@ QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
 }
 
 // "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window,
-// "<figure> <digest>" for each figure and "<window> <digest>" for each picture of a window.
+// "<figure> <digest>" for each figure, "<window> <digest>" for each picture of a window, and
+// "made-up <style>|<style>|..." for the styles asked for that no face of the process has.
 int measure(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -100,6 +125,14 @@ int measure(int argc, char* argv[])
         std::printf("%s %s\n", qPrintable(figureName(k)), qPrintable(figureDigest(k)));
     for (const auto& [name, picture] : windowPictures(f))
         std::printf("%s %s\n", qPrintable(name), qPrintable(picture));
+    // The figures' labels, upright and italic.
+    QFont label(QStringLiteral("Liberation Sans"));
+    noteIfMadeUp(label);
+    label.setItalic(true);
+    noteIfMadeUp(label);
+    QStringList madeUp = madeUpStyles.values();
+    madeUp.sort();
+    std::printf("made-up %s\n", qPrintable(madeUp.join(QLatin1Char('|'))));
     return 0;
 }
 
@@ -176,9 +209,12 @@ private slots:
         }
     }
 
-    // With no face on the desktop, what the program draws with is only what it carries.
+    // With no face on the desktop, what the program draws with is only what it carries, and it
+    // carries every style the windows and the figures ask for.
     void noFacesButTheCarried()
     {
+        QCOMPARE(measured.value(QStringLiteral("no faces")).value(QStringLiteral("made-up")),
+                 QString());
         QStringList families = measured.value(QStringLiteral("no faces"))
                                    .value(QStringLiteral("families"))
                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts);
@@ -253,7 +289,7 @@ private slots:
         QFETCH(QString, desktop);
         const QHash<QString, QString> there = measured.value(desktop);
         const QList<std::pair<QString, QString>> pictures = ::windowPictures(f);
-        QCOMPARE(pictures.size(), 13);
+        QCOMPARE(pictures.size(), 15);
         for (const auto& [name, picture] : pictures) {
             QVERIFY2(there.contains(name), qPrintable(name));
             QVERIFY2(there.value(name) == picture,
