@@ -2,22 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A broken property ends the run with the input saved: libFuzzer keeps the crashing input, the
-// corpus replay names the file.
-
 #include "fuzz/properties.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "fuzz/require.h"
 
 namespace talumo::properties {
 
 inline void require(Violation v, const char* where)
 {
-    if (v == nullptr)
-        return;
-    std::fprintf(stderr, "property broken (%s): %s\n", where, v);
-    std::abort();
+    fuzzing::require(v == nullptr, where, v);
 }
 
 // Every property of one computable measurement set, its sentences written under both marks.

@@ -9,13 +9,12 @@
 // records of a file without quotes as a plain split gives them, and quoted records that write
 // back and read again the same.
 #include "cli/csv_reader.h"
+#include "fuzz/require.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,10 +26,7 @@ namespace {
 
 void require(bool holds, const char* what)
 {
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken (csv): %s\n", what);
-    std::abort();
+    talumo::fuzzing::require(holds, "csv", what);
 }
 
 struct Owned {

@@ -10,12 +10,11 @@
 #include "cli/batch.h"
 #include "cli/csv_reader.h"
 #include "cli/input_encoding.h"
+#include "fuzz/require.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,10 +27,7 @@ namespace {
 
 void require(bool holds, const char* what)
 {
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken (rows): %s\n", what);
-    std::abort();
+    talumo::fuzzing::require(holds, "rows", what);
 }
 
 class PiecesSource final : public Source {

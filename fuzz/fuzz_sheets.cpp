@@ -7,12 +7,11 @@
 #include "cli/batch.h"
 #include "cli/csv_rows.h"
 #include "cli/sheet_reader.h"
+#include "fuzz/require.h"
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,7 @@ namespace {
 
 void require(bool holds, const char* what)
 {
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken (sheets): %s\n", what);
-    std::abort();
+    talumo::fuzzing::require(holds, "sheets", what);
 }
 
 SheetLimits smallLimits()
