@@ -169,6 +169,18 @@ class FacesTest : public QObject {
     // What the program measured under each desktop: "families" and the lines of measure().
     QHash<QString, QHash<QString, QString>> measured;
 
+    // A row for each desktop and each of the four cases (labels or figures) `name` names.
+    static void addDesktopRows(QString (*name)(int))
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<int>("k");
+        for (const Desktop& desktop : kDesktops) {
+            for (int k = 1; k <= 4; ++k)
+                QTest::addRow("%s, %s", desktop.name, qPrintable(name(k)))
+                    << QString::fromLatin1(desktop.name) << k;
+        }
+    }
+
 private slots:
     // The same program under each desktop, measured once for every case.
     void initTestCase()
@@ -228,16 +240,7 @@ private slots:
         QCOMPARE(families, carried);
     }
 
-    void dotLeaderWidths_data()
-    {
-        QTest::addColumn<QString>("desktop");
-        QTest::addColumn<int>("k");
-        for (const Desktop& desktop : kDesktops) {
-            for (int k = 1; k <= 4; ++k)
-                QTest::addRow("%s, %s", desktop.name, qPrintable(labelName(k)))
-                    << QString::fromLatin1(desktop.name) << k;
-        }
-    }
+    void dotLeaderWidths_data() { addDesktopRows(labelName); }
 
     // Each dot-leader label takes the width of its text; drawn in another face it would run
     // into its entry box or fall short of the colons' column.
@@ -253,16 +256,7 @@ private slots:
         QCOMPARE(there.value(labelName(k)).toInt(), here);
     }
 
-    void figureLabels_data()
-    {
-        QTest::addColumn<QString>("desktop");
-        QTest::addColumn<int>("k");
-        for (const Desktop& desktop : kDesktops) {
-            for (int k = 1; k <= 4; ++k)
-                QTest::addRow("%s, %s", desktop.name, qPrintable(figureName(k)))
-                    << QString::fromLatin1(desktop.name) << k;
-        }
-    }
+    void figureLabels_data() { addDesktopRows(figureName); }
 
     // The figures' labels are set in a face the program carries: drawn with another (or with a
     // slant made up from the upright face) the figure's pixels change.
