@@ -44,9 +44,13 @@ MeasurementSet read(const Entries& e)
     return m;
 }
 
-// Calls `body(i)` kProbe times and reports the heap blocks each call took.
-template <class Body> void countAllocations(benchmark::State& state, Body body)
+// Times `body(i)` with i counting up, then calls it kProbe times more and reports the heap
+// blocks each call took.
+template <class Body> void measure(benchmark::State& state, Body body)
 {
+    std::size_t n = 0;
+    for (auto _ : state)
+        body(n++);
     constexpr int kProbe = 1000;
     const std::size_t before = heapAllocations();
     for (int i = 0; i < kProbe; ++i)
@@ -63,10 +67,7 @@ void BM_ReadLeadingNumber(benchmark::State& state)
         const talumo::Reading r = talumo::readLeadingNumber(texts[i % texts.size()]);
         benchmark::DoNotOptimize(r);
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_ReadLeadingNumber);
 
@@ -86,10 +87,7 @@ void BM_Estimate(benchmark::State& state)
         const talumo::EstimationResult r = talumo::estimate(sets[i % sets.size()]);
         benchmark::DoNotOptimize(r);
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_Estimate);
 
@@ -129,10 +127,7 @@ void BM_EstimateFloor(benchmark::State& state)
         const Bare b = bareArithmetic(sets[i % sets.size()]);
         benchmark::DoNotOptimize(b);
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_EstimateFloor);
 
@@ -148,10 +143,7 @@ void BM_ResultLines(benchmark::State& state)
         const talumo::ResultLines lines = talumo::resultLines(results[i % results.size()], ',');
         benchmark::DoNotOptimize(lines);
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_ResultLines);
 
@@ -165,10 +157,7 @@ void BM_WholeSkull(benchmark::State& state)
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(lines);
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_WholeSkull);
 
@@ -182,10 +171,7 @@ void BM_ResultNumbers(benchmark::State& state)
         benchmark::DoNotOptimize(talumo::formatGeneral(r.logit, ','));
         benchmark::DoNotOptimize(talumo::formatPattern(r.probability4, "0.0000", ','));
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_ResultNumbers);
 
@@ -197,10 +183,7 @@ void BM_CounterCheck(benchmark::State& state)
         std::string copy = source;
         benchmark::DoNotOptimize(copy.data());
     };
-    std::size_t i = 0;
-    for (auto _ : state)
-        body(i++);
-    countAllocations(state, body);
+    measure(state, body);
 }
 BENCHMARK(BM_CounterCheck);
 
