@@ -340,6 +340,9 @@ Parsed parseArguments(const QList<QByteArray>& bytes)
         }
         if (!parser.isSet(o.report) && reportDetail)
             return refuse(QStringLiteral("%1 só vale com --relatorio").arg(spelled(*reportDetail)));
+        if (r.report == QLatin1String("-"))
+            return refuse(QStringLiteral("--relatorio: o relatório em PDF vai para um arquivo; a "
+                                         "saída padrão leva o resultado em texto"));
         if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
             return refuse(
                 QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));

@@ -559,6 +559,8 @@ QString codePoint(char32_t c)
 
 QString unprintable(const QString& text, bool identity, bool lines)
 {
+    if (!lines && text.size() > kFieldLimit && QStringView(text).toUcs4().size() > kFieldLimit)
+        return QStringLiteral("passa de %1 caracteres").arg(kFieldLimit);
     bool inked = false;
     for (const char32_t c : QStringView(text).toUcs4()) {
         if (lines && c == U'\n')

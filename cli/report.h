@@ -30,6 +30,8 @@ struct ReportInfo {
 
 // The longest observations text the report takes, in characters (about a page).
 inline constexpr qsizetype kObservationsLimit = 5000;
+// The longest text of the other fields, in characters (about three lines of the page).
+inline constexpr qsizetype kFieldLimit = 300;
 
 // The observations as the report prints them, or why they cannot be printed.
 struct Observations {
@@ -50,6 +52,7 @@ Observations observationsFromUtf8(const QByteArray& bytes);
 // control character, no noncharacter, no character the faces lack; with `lines`, line breaks are
 // kept. An `identity` (the case, the examiner, the registration) must show a mark, not only
 // blanks. Needs a QGuiApplication.
+// Longer than kFieldLimit without `lines` is a problem too.
 QString unprintable(const QString& text, bool identity, bool lines = false);
 
 // Whether the faces the report is drawn in are there (the program carries them).
