@@ -516,13 +516,21 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
     return xmp.toUtf8();
 }
 
+// The report's face at `points`, with unhinted advances: the same widths, and so the same lines
+// and pages, whatever the font configuration asks of hinting.
+QFont reportFont(double points)
+{
+    QFont font(faces::kSans);
+    font.setPointSizeF(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 // Below the text of each page: the case on the left, "página x de y" on the right.
 void drawFooter(QPainter& painter, const QRectF& page, double margin, const QString& caseId,
                 int number, int count)
 {
-    QFont font(faces::kSans);
-    font.setPointSizeF(8);
-    painter.setFont(font);
+    painter.setFont(reportFont(8));
     painter.setPen(Qt::black);
     const double top = page.height() - margin * 0.8;
     painter.drawLine(QLineF(margin, top, page.width() - margin, top));
@@ -637,8 +645,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
 
         QTextDocument document;
         document.documentLayout()->setPaintDevice(&writer);
-        QFont font(faces::kSans);
-        font.setPointSizeF(9.5);
+        QFont font = reportFont(9.5);
         document.setDefaultFont(font);
         document.setDefaultStyleSheet(
             QStringLiteral("th { background-color: #e8e8e8; text-align: left; }"

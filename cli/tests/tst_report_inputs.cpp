@@ -378,8 +378,22 @@ void TestReportInputs::textsThatPrint()
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral("\n") + text));
 }
 
+// Each word of a PDF with its place on the page, the time of day left out.
+QStringList wordPlaces(const QString& pdf)
+{
+    QStringList words;
+    for (const QString& line :
+         tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+             .split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("<word")) &&
+            !line.contains(QRegularExpression(QStringLiteral(">\\d\\d:\\d\\d:\\d\\d<"))))
+            words.append(line.trimmed());
+    }
+    return words;
+}
+
 // With no font fontconfig can find, the report is drawn in the faces the program carries, and
-// only in them.
+// only in them, every word where it is with the desktop's fonts and configuration.
 void TestReportInputs::reportWithoutDesktopFonts()
 {
     if (!hasPoppler())
@@ -389,6 +403,7 @@ void TestReportInputs::reportWithoutDesktopFonts()
     write(QFile::encodeName(config), "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
                                          QFile::encodeName(dir.path()) +
                                          "/cache</cachedir></fontconfig>\n");
+    QList<QStringList> places;
     for (const QStringList& env : {QStringList{QStringLiteral("LANG=pt_BR.UTF-8"),
                                                QStringLiteral("FONTCONFIG_FILE=") + config},
                                    QStringList{QStringLiteral("LANG=pt_BR.UTF-8")}}) {
@@ -410,7 +425,10 @@ void TestReportInputs::reportWithoutDesktopFonts()
             fonts.append(row.section(QLatin1Char(' '), 0, 0));
         fonts.sort();
         QCOMPARE(fonts, (QStringList{"LiberationSans", "LiberationSans-Bold"}));
+        places.append(wordPlaces(pdf));
     }
+    QVERIFY(places.first().size() > 500);
+    QCOMPARE(places.first(), places.last());
 }
 
 void TestReportInputs::reportNumbers_data()
