@@ -61,12 +61,13 @@ QString html(std::string_view text)
     return withMinusSign(QString::fromUtf8(text)).toHtmlEscaped();
 }
 
-// Text the user typed: escaped, line breaks kept.
+// Text the user typed: escaped, line breaks and every space kept, so that the page shows the
+// text the metadata hold.
 QString userHtml(const QString& text)
 {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return escaped;
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(escaped);
 }
 
 // What the user gave, or a line to fill in by hand.

@@ -145,6 +145,7 @@ private slots:
     void pathsAreBytes();
     void textsThatPrint_data();
     void textsThatPrint();
+    void spacesAsGiven();
     void reportWithoutDesktopFonts();
     void reportNumbers_data();
     void reportNumbers();
@@ -390,6 +391,37 @@ QStringList wordPlaces(const QString& pdf)
             words.append(line.trimmed());
     }
     return words;
+}
+
+// The left edge of the first word `word` on the first page the PDF shows it.
+double leftOf(const QString& pdf, const QString& word)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>%1<").arg(word))
+            .match(tool(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+}
+
+// The page keeps every space of a text as given (the metadata and the footer hold them all): a
+// second space between two words moves the second word to the right.
+void TestReportInputs::spacesAsGiven()
+{
+    if (!hasPoppler())
+        QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
+    QTemporaryDir dir;
+    QList<double> gaps;
+    for (const char* id : {"IML 042", "IML  042"}) {
+        QCOMPARE(run(utf8(QStringList{"--relatorio", "r.pdf", "--caso", QString::fromLatin1(id)} +
+                          kValues),
+                     dir.path())
+                     .exitCode,
+                 0);
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        gaps.append(leftOf(pdf, QStringLiteral("042")) - leftOf(pdf, QStringLiteral("IML")));
+    }
+    QVERIFY2(gaps.at(1) > gaps.at(0) + 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(gaps.at(0)).arg(gaps.at(1))));
 }
 
 // With no font fontconfig can find, the report is drawn in the faces the program carries, and
