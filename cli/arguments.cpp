@@ -161,8 +161,7 @@ bool isUtf8(const QString& text)
 // A byte as \xNN.
 QString written(int byte)
 {
-    return QStringLiteral("\\x") +
-           QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("\\x") + QString::number(byte, 16).toUpper(); // from 0x80: two digits
 }
 
 // The first byte of `text` that is not UTF-8, as \xNN.
