@@ -230,6 +230,14 @@ bool reportTextsPrint(const Request& request)
             return false;
         }
     }
+    // A measurement's text is quoted in its warning.
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        const QString problem = unprintable(request.values.at(k - 1), false);
+        if (!problem.isEmpty()) {
+            say(QStringLiteral("a medida %1: ").arg(QString::fromUtf8(label(k))) + problem);
+            return false;
+        }
+    }
     return true;
 }
 

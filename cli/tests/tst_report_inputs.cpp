@@ -239,6 +239,13 @@ void TestReportInputs::refused_data()
     QTest::newRow("emoji in the observations file")
         << report({"--observacoes-arquivo", "OBS"})
         << QStringLiteral("--observacoes-arquivo: o relatório não imprime U+1F480");
+    QTest::newRow("emoji in a measurement, quoted in its warning")
+        << utf8(QStringList{"--relatorio", "r.pdf", "--caso", "1", "34", "41", "93",
+                            "122\U0001F600"})
+        << QStringLiteral("a medida B-L: o relatório não imprime U+1F600");
+    QTest::newRow("override in a measurement")
+        << utf8(QStringList{"--relatorio", "r.pdf", "--caso", "1", "34\u202E", "41", "93", "122"})
+        << QStringLiteral("a medida PalMD-PalME: o relatório não imprime U+202E");
     QTest::newRow("blank examiner")
         << report({"--examinador", "   "}) << QStringLiteral("--examinador: está em branco");
     QTest::newRow("registration of an em space and a no-break space")
