@@ -233,11 +233,11 @@ QString shownPath(const QString& path)
     return shown;
 }
 
-Parsed parseArguments(const QList<QByteArray>& bytes)
+Parsed parseArguments(const QList<QByteArray>& arguments)
 {
-    QStringList arguments;
-    for (const QByteArray& argument : bytes)
-        arguments.append(argumentText(argument));
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts.append(argumentText(argument));
     const Options o;
     QCommandLineParser parser;
     parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate,
@@ -245,7 +245,7 @@ Parsed parseArguments(const QList<QByteArray>& bytes)
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
     parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads});
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(texts)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
             const QString name = shownPath(unknown.first());

@@ -17,7 +17,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QTextFrame>
