@@ -542,14 +542,14 @@ QDateTime pageMoment(const QString& text)
 } // namespace
 
 // The moment on the page, in the document information and in the XMP metadata is one reading of
-// the clock; twenty reports, each its own run, each a fair chance to cross a second.
+// the clock; thirty reports, each its own run, each a fair chance to cross a second.
 void TestReportInputs::oneMomentThroughout()
 {
     if (!hasPoppler())
         QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 30; ++i) {
         const Output o =
             run(utf8(QStringList{"--relatorio", "r.pdf", "--caso", "1"} + kValues), dir.path(),
                 {QStringLiteral("LANG=pt_BR.UTF-8"), QStringLiteral("TZ=America/Sao_Paulo")});
