@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "faces/carried_faces.h"
 #include "talumo/version.h"
-#include "windows/carried_faces.h"
 #include "windows/classic_style.h"
 #include "windows/faces.h"
 #include "windows/figures.h"
@@ -60,7 +60,7 @@ private:
 
 } // namespace
 
-FontSetUp::FontSetUp() : worker_(windows::readFontConfiguration) {}
+FontSetUp::FontSetUp() : worker_(faces::readFontConfiguration) {}
 
 FontSetUp::~FontSetUp()
 {

@@ -9,7 +9,7 @@ class QApplication;
 namespace talumo::app {
 
 // Reads the font configuration (fontconfig's files and caches, several milliseconds, with the
-// desktop's faces of the families the program carries left out: windows/carried_faces.h) on a
+// desktop's faces of the families the program carries left out: faces/carried_faces.h) on a
 // worker thread while the main thread starts the toolkit, which needs no font until the first
 // window is built. Made first thing in main(); wait() before anything resolves or adds a font
 // (the program adds its own faces in prepareApplication()), so that the toolkit finds this

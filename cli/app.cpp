@@ -16,11 +16,10 @@
 #include "cli/xlsx_writer.h"
 #include "estimation/estimate.h"
 #include "estimation/measurement.h"
+#include "faces/carried_faces.h"
 #include "talumo/version.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -151,16 +150,24 @@ QString openError(int error)
     }
 }
 
-bool samePath(const QString& a, const QString& b)
+bool isFolder(const QString& path)
 {
     std::error_code ec;
-    const bool same =
-        std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                    std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
+    return std::filesystem::is_directory(std::filesystem::path(pathBytes(path).toStdString()), ec);
+}
+
+// Whether two paths name one file: the same name, a hard link or a symbolic link to it.
+bool samePath(const QString& a, const QString& b)
+{
+    const std::filesystem::path pa(pathBytes(a).toStdString());
+    const std::filesystem::path pb(pathBytes(b).toStdString());
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(pa, pb, ec);
     if (!ec)
         return same;
-    // The output does not exist yet, so it cannot be the input; compare the names all the same.
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    // Neither exists yet: the names all the same.
+    return std::filesystem::absolute(pa, ec).lexically_normal() ==
+           std::filesystem::absolute(pb, ec).lexically_normal();
 }
 
 // The observations the report prints: the option's text, or the file's, read as UTF-8.
@@ -168,11 +175,11 @@ Observations readObservations(const Request& request)
 {
     if (request.observationsFile.isEmpty())
         return observationsFromText(request.observations);
-    const QString& path = request.observationsFile;
-    if (QFileInfo(path).isDir())
+    const QString path = shownPath(request.observationsFile);
+    if (isFolder(request.observationsFile))
         return {{}, QStringLiteral("%1: %2").arg(path, openError(EISDIR))};
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+        std::fopen(pathBytes(request.observationsFile).constData(), "rb"), &std::fclose);
     if (!file)
         return {{}, QStringLiteral("%1: %2").arg(path, openError(errno))};
     // Four bytes a character at most, and a byte order mark: a longer file is too long.
@@ -195,6 +202,45 @@ Observations readObservations(const Request& request)
     return o;
 }
 
+// Whether every text of the report's record can be printed as given; if not, says why.
+bool reportTextsPrint(const Request& request)
+{
+    if (!facesReady()) {
+        say(std::string_view(
+            "as fontes do relatório não puderam ser carregadas; nada foi gravado"));
+        return false;
+    }
+    const struct {
+        const char* option;
+        const QString& text;
+        bool identity;
+    } fields[] = {
+        {"--caso", request.caseId, true},
+        {"--examinador", request.examiner, true},
+        {"--registro", request.registration, true},
+        {"--instituicao", request.institution, false},
+        {"--medido-por", request.measuredBy, false},
+        {"--instrumento", request.instrument, false},
+        {"--local", request.place, false},
+    };
+    for (const auto& field : fields) {
+        const QString problem = unprintable(field.text, field.identity);
+        if (!problem.isEmpty()) {
+            say(QLatin1String(field.option) + QStringLiteral(": ") + problem);
+            return false;
+        }
+    }
+    // A measurement's text is quoted in its warning.
+    for (int k = 1; k <= kMeasurementCount; ++k) {
+        const QString problem = unprintable(request.values.at(k - 1), false);
+        if (!problem.isEmpty()) {
+            say(QStringLiteral("a medida %1: ").arg(QString::fromUtf8(label(k))) + problem);
+            return false;
+        }
+    }
+    return true;
+}
+
 ExitStatus oneSkull(const Request& request, StandardOutput& out)
 {
     const char mark = systemDecimalMark();
@@ -210,11 +256,22 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
     const bool wantsReport = !request.report.isEmpty();
     Observations observations;
     if (wantsReport) {
+        if (!reportTextsPrint(request))
+            return ExitStatus::Failed;
+        if (!request.observationsFile.isEmpty() &&
+            samePath(request.report, request.observationsFile)) {
+            say(QStringLiteral("o relatório não pode ser o próprio arquivo de observações (%1)")
+                    .arg(shownPath(request.report)));
+            return ExitStatus::Failed;
+        }
         observations = readObservations(request);
+        const QString option = request.observationsFile.isEmpty()
+                                   ? QStringLiteral("--observacoes")
+                                   : QStringLiteral("--observacoes-arquivo");
+        if (observations.problem.isEmpty())
+            observations.problem = unprintable(observations.text, false, true);
         if (!observations.problem.isEmpty()) {
-            say(request.observationsFile.isEmpty()
-                    ? QStringLiteral("--observacoes: ") + observations.problem
-                    : observations.problem);
+            say(option + QStringLiteral(": ") + observations.problem);
             return ExitStatus::Failed;
         }
     }
@@ -236,10 +293,9 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
         info.place = request.place;
         info.examined = request.examined;
         info.observations = observations.text;
-        info.when = QDateTime::currentDateTime();
         info.decimalMark = mark;
         OutputFile pdf;
-        if (!pdf.open(QFile::encodeName(request.report).toStdString()) ||
+        if (!pdf.open(pathBytes(request.report).toStdString()) ||
             !pdf.write(reportPdf(info, reading, r).toStdString()) || !pdf.commit()) {
             say(pdf.error());
             return ExitStatus::Failed;
@@ -261,7 +317,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 {
     const QString& inPath = request.input;
     const bool fromStdin = inPath == QLatin1String("-");
-    QString inName = fromStdin ? QStringLiteral("entrada padrão") : inPath;
+    QString inName = fromStdin ? QStringLiteral("entrada padrão") : shownPath(inPath);
     const auto failIn = [&](const QString& why) {
         say(QStringLiteral("%1: %2").arg(inName, why));
         return ExitStatus::Failed;
@@ -271,9 +327,9 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     std::string head;
     bool spreadsheet = false;
     if (!fromStdin) {
-        if (QFileInfo(inPath).isDir())
+        if (isFolder(inPath))
             return failIn(openError(EISDIR));
-        owned.reset(std::fopen(QFile::encodeName(inPath).constData(), "rb"));
+        owned.reset(std::fopen(pathBytes(inPath).constData(), "rb"));
         if (!owned)
             return failIn(openError(errno));
         in = owned.get();
@@ -305,13 +361,13 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     const bool xlsx = request.outputFormat == Request::Format::Xlsx;
     if (toFile && !fromStdin && samePath(inPath, request.output)) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
-                .arg(request.output));
+                .arg(shownPath(request.output)));
         return ExitStatus::Failed;
     }
     OutputFile file;
     OutputFile* output = nullptr;
     if (toFile) {
-        if (!file.open(QFile::encodeName(request.output).toStdString())) {
+        if (!file.open(pathBytes(request.output).toStdString())) {
             say(file.error());
             return ExitStatus::Failed;
         }
@@ -325,7 +381,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     if (spreadsheet) {
         owned.reset();
         auto sheet = std::make_unique<SheetSource>();
-        if (!sheet->open(QFile::encodeName(inPath).toStdString(), request.sheet.toStdString()))
+        if (!sheet->open(pathBytes(inPath).toStdString(), request.sheet.toStdString()))
             return failIn(QString::fromStdString(sheet->failure()));
         inName += QStringLiteral(" (folha \"%1\")").arg(QString::fromStdString(sheet->sheetName()));
         source = std::move(sheet);
@@ -451,7 +507,14 @@ int runCommand(int argc, char** argv)
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtMessages);
 
-    const Parsed parsed = parseArguments(QCoreApplication::arguments());
+    // The arguments as bytes: QCoreApplication::arguments() would make a file name that is not
+    // UTF-8 another name. Qt's own options (-platform ...) are gone from argv by now.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    const Parsed parsed = parseArguments(arguments);
+    if (wantsReport)
+        faces::addCarriedFaces(); // the report is drawn in them alone
     if (!parsed.request)
         return usageError(parsed.refusal);
     const Request& request = *parsed.request;

@@ -45,6 +45,12 @@ struct Options {
     QCommandLineOption version{
         {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
 
+    // The options whose value names a file; every other value is text.
+    QList<const QCommandLineOption*> paths() const
+    {
+        return {&csv, &input, &output, &report, &observationsFile};
+    }
+
     QList<const QCommandLineOption*> valued() const
     {
         return QList<const QCommandLineOption*>{&csv,        &output,       &outputDelimiter,
@@ -74,6 +80,99 @@ QString spelled(const QCommandLineOption& option)
 Parsed refuse(const QString& why)
 {
     return {std::nullopt, why};
+}
+
+constexpr char16_t kEscapedByte = 0xDC00; // + the byte, from 0x80: a byte that is not UTF-8
+
+// The length of the UTF-8 sequence that starts `bytes` (of `n`), or 0 where none does: a stray
+// or missing continuation byte, an overlong form, a surrogate or a code point past U+10FFFF.
+std::size_t utf8Length(const unsigned char* bytes, std::size_t n)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1Fu;
+        least = 0x80;
+    } else if ((lead & 0xF0u) == 0xE0) {
+        length = 3;
+        c = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0u) != 0x80)
+            return 0;
+        c = c << 6 | (bytes[i] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// An argument's bytes as text, each byte that is not UTF-8 kept as an escaped byte.
+QString argumentText(const QByteArray& bytes)
+{
+    QString text;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t length = utf8Length(b + i, n - i);
+        if (length == 0) {
+            text += QChar(static_cast<char16_t>(kEscapedByte + b[i]));
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.constData() + i, static_cast<qsizetype>(length));
+            i += length;
+        }
+    }
+    return text;
+}
+
+// The escaped byte at `i` of a path, or -1 where a character of the text stands.
+int escapedByte(const QString& path, qsizetype i)
+{
+    const QChar c = path.at(i);
+    if (!c.isLowSurrogate() || (i > 0 && path.at(i - 1).isHighSurrogate()))
+        return -1;
+    return c.unicode() - kEscapedByte;
+}
+
+bool isUtf8(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (escapedByte(text, i) >= 0)
+            return false;
+    }
+    return true;
+}
+
+// A byte as \xNN.
+QString written(int byte)
+{
+    return QStringLiteral("\\x") + QString::number(byte, 16).toUpper(); // from 0x80: two digits
+}
+
+// The first byte of `text` that is not UTF-8, as \xNN.
+QString firstBadByte(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = escapedByte(text, i);
+        if (b >= 0)
+            return written(b);
+    }
+    return {};
 }
 
 std::optional<char> delimiterNamed(const QString& name)
@@ -109,8 +208,36 @@ QDate dateNamed(const QString& text)
 
 } // namespace
 
-Parsed parseArguments(const QStringList& arguments)
+QByteArray pathBytes(const QString& path)
 {
+    QByteArray bytes;
+    qsizetype text = 0; // where the text not yet written starts
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const int b = escapedByte(path, i);
+        if (b < 0)
+            continue;
+        bytes += QStringView(path).mid(text, i - text).toUtf8();
+        bytes += static_cast<char>(b);
+        text = i + 1;
+    }
+    return bytes + QStringView(path).mid(text).toUtf8();
+}
+
+QString shownPath(const QString& path)
+{
+    QString shown;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const int b = escapedByte(path, i);
+        shown += b < 0 ? QString(path.at(i)) : written(b);
+    }
+    return shown;
+}
+
+Parsed parseArguments(const QList<QByteArray>& arguments)
+{
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts.append(argumentText(argument));
     const Options o;
     QCommandLineParser parser;
     parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate,
@@ -118,10 +245,10 @@ Parsed parseArguments(const QStringList& arguments)
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
     parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads});
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(texts)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
-            const QString& name = unknown.first();
+            const QString name = shownPath(unknown.first());
             if (name.at(0).isDigit() || name.at(0) == QLatin1Char('.')) {
                 return refuse(
                     QStringLiteral(
@@ -138,6 +265,25 @@ Parsed parseArguments(const QStringList& arguments)
             return refuse(
                 QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option)));
     }
+
+    for (const QCommandLineOption* option : o.valued()) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString value = parser.value(*option);
+        if (o.paths().contains(option) && value.isEmpty())
+            return refuse(QStringLiteral("%1: o nome do arquivo está vazio").arg(spelled(*option)));
+        if (!o.paths().contains(option) && !isUtf8(value))
+            return refuse(QStringLiteral("%1: o texto não é UTF-8 válido (um byte %2)")
+                              .arg(spelled(*option), firstBadByte(value)));
+    }
+    for (const QString& value : parser.positionalArguments()) {
+        if (!isUtf8(value))
+            return refuse(
+                QStringLiteral("a medida \"%1\" não é texto UTF-8 válido").arg(shownPath(value)));
+    }
+    if (parser.isSet(o.sheet) && parser.value(o.sheet).isEmpty())
+        return refuse(QStringLiteral(
+            "--planilha: o nome da folha está vazio (sem a opção, é lida a primeira folha)"));
 
     Request r;
     if (parser.isSet(o.help)) {
@@ -193,6 +339,9 @@ Parsed parseArguments(const QStringList& arguments)
         }
         if (!parser.isSet(o.report) && reportDetail)
             return refuse(QStringLiteral("%1 só vale com --relatorio").arg(spelled(*reportDetail)));
+        if (r.report == QLatin1String("-"))
+            return refuse(QStringLiteral("--relatorio: o relatório em PDF vai para um arquivo; a "
+                                         "saída padrão leva o resultado em texto"));
         if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
             return refuse(
                 QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
@@ -256,6 +405,14 @@ Parsed parseArguments(const QStringList& arguments)
     } else if (r.wantsOutputFile() &&
                r.output.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         r.outputFormat = Request::Format::Xlsx;
+    }
+    // A name the program cannot write in its kind: a file called .ods that holds CSV opens as
+    // nothing, or as garbage, in the spreadsheet that the name promises.
+    for (const char* suffix : {".ods", ".fods", ".xls", ".xlsm", ".xlsb"}) {
+        if (r.wantsOutputFile() && r.output.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return refuse(QStringLiteral("-o %1: o talumo-cli não grava planilhas %2; dê à saída "
+                                         "um nome .xlsx (planilha) ou .csv")
+                              .arg(shownPath(r.output), QLatin1String(suffix)));
     }
     if (r.outputFormat == Request::Format::Xlsx && parser.isSet(o.outputDelimiter))
         return refuse(

@@ -5,7 +5,9 @@
 // The command line of talumo-cli, read into what it asks for. Every rule about which options
 // go together lives here; what is refused comes back as one line saying why.
 
+#include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,8 @@ struct Request {
     Mode mode = Mode::OneSkull;
     bool json = false;
     QStringList values; // the four measurements of one skull
-    QString report;     // the PDF of one skull, when asked for
+    // The paths (report, observationsFile, input, output) are bytes: see pathBytes().
+    QString report; // the PDF of one skull, when asked for
     QString caseId, examiner;
     // The rest of the report's record; an empty one is a line to fill in by hand. At most one
     // of the observations and their file is given.
@@ -45,7 +48,15 @@ struct Parsed {
     QString refusal; // with no request: why, in Portuguese
 };
 
-// `arguments` as QCoreApplication::arguments() gives them (the program's name first).
-Parsed parseArguments(const QStringList& arguments);
+// `arguments` as the program got them, bytes (the program's name first). Every text must be
+// UTF-8; a path may be any bytes.
+Parsed parseArguments(const QList<QByteArray>& arguments);
+
+// File names are bytes, and a name that is not UTF-8 still names its file: a path holds each
+// byte that is not part of UTF-8 as one lone surrogate, U+DC80 to U+DCFF (no UTF-8 text gives
+// one). The bytes of the path, to open it:
+QByteArray pathBytes(const QString& path);
+// The path for a message, each byte that is not UTF-8 written \xNN.
+QString shownPath(const QString& path);
 
 } // namespace talumo::batch

@@ -7,6 +7,7 @@
 #include "cli/validation_report.h"
 #include "estimation/constants.h"
 #include "estimation/format.h"
+#include "faces/carried_faces.h"
 #include "talumo/version.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -59,12 +60,13 @@ QString html(std::string_view text)
     return withMinusSign(QString::fromUtf8(text)).toHtmlEscaped();
 }
 
-// Text the user typed: escaped, line breaks kept.
+// Text the user typed: escaped, line breaks and every space kept, so that the page shows the
+// text the metadata hold.
 QString userHtml(const QString& text)
 {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return escaped;
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(escaped);
 }
 
 // What the user gave, or a line to fill in by hand.
@@ -128,14 +130,67 @@ bool shownDiffers(const Constant& c)
     return value != std::fabs(c.value);
 }
 
+// "1,5 × 10<sup>−7</sup>": a number's exponent as it is written by hand.
+QString powerOfTen(const QString& mantissa, long long exponent)
+{
+    return QStringLiteral("%1 &times; 10<sup>%2%3</sup>")
+        .arg(mantissa, exponent < 0 ? QString(kMinus) : QString())
+        .arg(std::abs(exponent));
+}
+
 class Html {
 public:
     explicit Html(char mark) : mark_(mark) {}
 
-    QString number(double v) const { return html(formatGeneral(v, mark_).view()); }
+    // A measurement or a constant as the windows show it (up to 15 significant digits), with
+    // an exponent written as a power of ten.
+    QString number(double v) const
+    {
+        const QString text = QString::fromUtf8(formatGeneral(v, mark_).view());
+        const qsizetype e = text.indexOf(QLatin1Char('e'));
+        if (e < 0)
+            return html(text.toStdString());
+        return powerOfTen(html(text.left(e).toStdString()), text.mid(e + 1).toLongLong());
+    }
+    // A computed value with `decimals` decimals, so that no rounding noise of the arithmetic
+    // shows (2.19388 × 34 + ... is 7.02516, not 7.02516000000003).
+    QString fixed(double v, int decimals) const
+    {
+        if (!std::isfinite(v) || std::fabs(v) >= 1e15)
+            return number(v);
+        const double scale = std::pow(10.0, decimals);
+        if (std::round(v * scale) == 0.0)
+            v = 0.0; // no "−0,00000" for a tiny negative value
+        const std::string pattern = "0." + std::string(static_cast<std::size_t>(decimals), '0');
+        return html(formatPattern(v, pattern, mark_).view());
+    }
     QString pattern(double v, std::string_view p) const
     {
         return html(formatPattern(v, p, mark_).view());
+    }
+    // 10 to the power `log10`, with four significant digits.
+    QString power(double log10) const
+    {
+        long long exponent = static_cast<long long>(std::floor(log10));
+        double mantissa = std::pow(10.0, log10 - static_cast<double>(exponent));
+        if (std::round(mantissa * 1000.0) >= 10000.0) {
+            mantissa /= 10.0;
+            ++exponent;
+        }
+        return powerOfTen(pattern(mantissa, "0.000"), exponent);
+    }
+    // P from the logit: six decimals, and a power of ten where six decimals would show 0 or 1
+    // (the distance from 1 is taken from the logit itself, as P is 1 in double arithmetic
+    // long before that distance underflows).
+    QString probability(double logit, double p) const
+    {
+        if (!std::isfinite(logit) || (p >= kShownFloor && p <= 1.0 - kShownFloor))
+            return fixed(p, 6);
+        const double ln10 = std::log(10.0);
+        if (logit < 0)
+            return power((logit - std::log1p(std::exp(logit))) / ln10);
+        return QStringLiteral("1 %1 ").arg(kMinus) +
+               power((-logit - std::log1p(std::exp(-logit))) / ln10);
     }
 
     // "c0 + c1 × name1 − c2 × name2 ...", the terms with a zero coefficient left out.
@@ -151,6 +206,10 @@ public:
         }
         return out;
     }
+
+    // Below this, and above one minus it, P is written as a power of ten; Prob never goes
+    // below it.
+    static constexpr double kShownFloor = 0.0001;
 
 private:
     char mark_;
@@ -235,8 +294,8 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
     out += row({QStringLiteral("<b>Relatório gerado em</b>"), momentInWords(info.when)});
     out += row({QStringLiteral("<b>Programa</b>"), kProgram});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
-                QStringLiteral("<tt style=\"font-size: 7.5pt\">") +
-                    QString::fromUtf8(referenceDigest()) + QStringLiteral("</tt>")});
+                QStringLiteral("<span style=\"font-size: 7.5pt\">") +
+                    QString::fromUtf8(referenceDigest()) + QStringLiteral("</span>")});
     out += QStringLiteral("</table>");
 
     out += QStringLiteral("<h3>Descrição do crânio e observações</h3>");
@@ -275,16 +334,25 @@ QString results(const Html& h, const ReportInfo& info, const SkullReading& readi
 {
     const ResultLines lines = resultLines(r, info.decimalMark);
     QString out = QStringLiteral("<h3>Resultados</h3>");
-    out += QStringLiteral("<p><b>Regressão logística.</b> Logito = %1; P = %2; Prob = %3.<br>%4")
-               .arg(h.number(r.logit), h.number(r.probability), h.pattern(r.probability4, "0.0000"),
-                    sentence(lines, kLineFemalePercent));
+    // Prob is P cut to four decimals and never below 0.0001: said where it is not plain.
+    QString floor;
+    if (r.probability < Html::kShownFloor)
+        floor = QStringLiteral(" (P fica abaixo de %1: Prob, P truncado a quatro decimais, não "
+                               "desce de %1)")
+                    .arg(h.pattern(Html::kShownFloor, "0.0000"));
+    else if (r.probability > 1.0 - Html::kShownFloor)
+        floor = QStringLiteral(" (P truncado a quatro decimais)");
+    out +=
+        QStringLiteral("<p><b>Regressão logística.</b> Logito = %1; P = %2; Prob = %3%4.<br>%5")
+            .arg(h.fixed(r.logit, 4), h.probability(r.logit, r.probability),
+                 h.pattern(r.probability4, "0.0000"), floor, sentence(lines, kLineFemalePercent));
     if (r.hasMalePercentLine())
         out += QStringLiteral("<br>") + sentence(lines, kLineMalePercent);
     out += QStringLiteral("</p>");
     out += QStringLiteral(
                "<p><b>Funções discriminantes.</b> Fem = %1; Masc = %2; Fem %3 Masc = %4.<br>%5</p>")
-               .arg(h.number(r.femaleScore), h.number(r.maleScore), kMinus,
-                    h.number(r.femaleScore - r.maleScore), sentence(lines, kLineDiscriminant));
+               .arg(h.fixed(r.femaleScore, 5), h.fixed(r.maleScore, 5), kMinus,
+                    h.fixed(r.femaleScore - r.maleScore, 5), sentence(lines, kLineDiscriminant));
     out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" "
                           "style=\"margin-bottom: 8px\"><tr><td class=\"caveat\"><b>Cuidado com "
                           "este resultado:</b> %1</td></tr></table>")
@@ -328,9 +396,11 @@ QString constantsUsed(const Html& h)
         "<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
     out +=
         QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
-                       "e<sup>Logito</sup>); Prob = P truncado a quatro decimais.</p>")
+                       "e<sup>Logito</sup>); Prob = P truncado a quatro decimais, no mínimo %4. "
+                       "Logito com quatro decimais, Fem e Masc com cinco, como os "
+                       "coeficientes.</p>")
             .arg(h.formula(kReference.logit), h.formula(kReference.female),
-                 h.formula(kReference.male));
+                 h.formula(kReference.male), h.pattern(Html::kShownFloor, "0.0000"));
     out += tableStart();
     out += head({QStringLiteral("Constante"), QStringLiteral("Valor no cálculo"),
                  QStringLiteral("Texto nas janelas")});
@@ -365,7 +435,7 @@ QString constantsUsed(const Html& h)
         "vale para crânios de uma população semelhante a ela, e não substitui o exame "
         "do perito.</p>");
     out +=
-        QStringLiteral("<p>Para conferir as constantes: <tt>talumo-cli --constantes</tt> mostra o "
+        QStringLiteral("<p>Para conferir as constantes: <b>talumo-cli --constantes</b> mostra o "
                        "texto canônico e a sua soma SHA-256, que deve ser a deste relatório.</p>");
     return out;
 }
@@ -446,13 +516,21 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
     return xmp.toUtf8();
 }
 
+// The report's face at `points`, with unhinted advances: the same widths, and so the same lines
+// and pages, whatever the font configuration asks of hinting.
+QFont reportFont(double points)
+{
+    QFont font(faces::kSans);
+    font.setPointSizeF(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 // Below the text of each page: the case on the left, "página x de y" on the right.
 void drawFooter(QPainter& painter, const QRectF& page, double margin, const QString& caseId,
                 int number, int count)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8);
-    painter.setFont(font);
+    painter.setFont(reportFont(8));
     painter.setPen(Qt::black);
     const double top = page.height() - margin * 0.8;
     painter.drawLine(QLineF(margin, top, page.width() - margin, top));
@@ -480,7 +558,46 @@ QString normalized(QString text)
     return text;
 }
 
+QString codePoint(char32_t c)
+{
+    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper(), 4, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString unprintable(const QString& text, bool identity, bool lines)
+{
+    if (!lines && text.size() > kFieldLimit && QStringView(text).toUcs4().size() > kFieldLimit)
+        return QStringLiteral("passa de %1 caracteres").arg(kFieldLimit);
+    bool inked = false;
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        if (lines && c == U'\n')
+            continue;
+        const QChar::Category category = QChar::category(c);
+        QString what;
+        if (QChar::isNonCharacter(c))
+            what = QStringLiteral("um não caractere");
+        else if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+                 category == QChar::Separator_Paragraph)
+            what = QStringLiteral("um caractere de controle");
+        else if (category == QChar::Other_Format)
+            what = QStringLiteral("um caractere invisível de formatação ou de direção do texto");
+        else if (const faces::Glyph glyph = faces::sansGlyph(c); glyph == faces::Glyph::Missing)
+            what = QStringLiteral("um caractere que as fontes do relatório não têm");
+        else
+            inked = inked || glyph == faces::Glyph::Inked;
+        if (!what.isEmpty())
+            return QStringLiteral("o relatório não imprime %1, %2").arg(codePoint(c), what);
+    }
+    if (identity && !text.isEmpty() && !inked)
+        return QStringLiteral("está em branco (só espaços ou caracteres invisíveis)");
+    return {};
+}
+
+bool facesReady()
+{
+    return faces::sansGlyph(U'A') == faces::Glyph::Inked;
+}
 
 Observations observationsFromText(const QString& text)
 {
@@ -528,8 +645,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
 
         QTextDocument document;
         document.documentLayout()->setPaintDevice(&writer);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPointSizeF(9.5);
+        QFont font = reportFont(9.5);
         document.setDefaultFont(font);
         document.setDefaultStyleSheet(
             QStringLiteral("th { background-color: #e8e8e8; text-align: left; }"
@@ -537,26 +653,34 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
                            "td.caveat { background-color: #eeeeee; }"
                            "p.institution { font-size: 13pt; font-weight: bold; }"
                            "h2 { font-size: 14pt; } h3 { font-size: 11.5pt; }"));
-        document.setHtml(reportHtml(info, reading, r));
         const QRectF page(0, 0, writer.width(), writer.height());
         const double margin = 2.0 / 2.54 * writer.resolution();
-        QTextFrameFormat frame = document.rootFrame()->frameFormat();
-        frame.setMargin(2.0 / 2.54 * 96); // the layout scales frame margins from 96 dots an inch
-        document.rootFrame()->setFrameFormat(frame);
-        document.setPageSize(page.size());
+        // One reading of the clock for the page's "gerado em", the document information (which
+        // the writer stamps with the moment painting begins) and the metadata, to the second:
+        // laid out with the second the clock was read in, and once more from the start of the
+        // next second where the layout ran to the end of it.
+        ReportInfo stamped = info;
+        stamped.when = QDateTime::currentDateTime();
+        for (int attempt = 1;; ++attempt) {
+            document.setHtml(reportHtml(stamped, reading, r));
+            QTextFrameFormat frame = document.rootFrame()->frameFormat();
+            frame.setMargin(2.0 / 2.54 * 96); // the layout scales frame margins from 96 dpi
+            document.rootFrame()->setFrameFormat(frame);
+            document.setPageSize(page.size());
+            document.pageCount(); // the layout, now
+            const QDateTime now = QDateTime::currentDateTime();
+            if (attempt == 3 || (now.toSecsSinceEpoch() == stamped.when.toSecsSinceEpoch() &&
+                                 now.time().msec() < 900))
+                break;
+            QThread::msleep(static_cast<unsigned long>(1000 - now.time().msec()));
+            stamped.when = QDateTime::currentDateTime();
+        }
         const int pages = document.pageCount();
 
-        // The writer stamps the document information with the moment painting begins, and the
-        // metadata must carry the same second: take it early in a second, not at its end.
-        QDateTime created = QDateTime::currentDateTimeUtc();
-        if (created.time().msec() > 900) {
-            QThread::msleep(static_cast<unsigned long>(1000 - created.time().msec()));
-            created = QDateTime::currentDateTimeUtc();
-        }
         writer.setDocumentXmpMetadata(xmpMetadata(
             title, oneLine(info.examiner).trimmed(),
             oneLine(QStringLiteral("Estimativa do sexo pelo crânio, caso ") + info.caseId),
-            created));
+            stamped.when));
 
         QPainter painter(&writer);
         for (int i = 0; i < pages; ++i) {

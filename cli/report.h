@@ -24,12 +24,14 @@ struct ReportInfo {
     QString place;
     QDate examined; // the day of the examination; null when not given
     QString observations;
-    QDateTime when; // when the report was made
+    QDateTime when; // when the report was made (reportPdf reads the clock itself)
     char decimalMark = '.';
 };
 
 // The longest observations text the report takes, in characters (about a page).
 inline constexpr qsizetype kObservationsLimit = 5000;
+// The longest text of the other fields, in characters (about three lines of the page).
+inline constexpr qsizetype kFieldLimit = 300;
 
 // The observations as the report prints them, or why they cannot be printed.
 struct Observations {
@@ -43,6 +45,18 @@ Observations observationsFromText(const QString& text);
 
 // The bytes of an observations file: UTF-8 (with or without a byte order mark), else a problem.
 Observations observationsFromUtf8(const QByteArray& bytes);
+
+// Why `text` cannot go into the report, in Portuguese for a message after the option's name;
+// empty when it can. The report prints only what its faces (faces/carried_faces.h) draw, so that
+// what the page shows is what its text and metadata hold: no control, format or bidirectional
+// control character, no noncharacter, no character the faces lack; with `lines`, line breaks are
+// kept. An `identity` (the case, the examiner, the registration) must show a mark, not only
+// blanks. Needs a QGuiApplication.
+// Longer than kFieldLimit without `lines` is a problem too.
+QString unprintable(const QString& text, bool identity, bool lines = false);
+
+// Whether the faces the report is drawn in are there (the program carries them).
+bool facesReady();
 
 // The case report as HTML for QTextDocument; the texts the user passed in are escaped. The
 // warnings are those of `reading`, printed beside the values they concern.

@@ -4,7 +4,7 @@
 // program shows those sizes without parsing SVG (windows/figures.h):
 //   talumo-prerender figure SVG WIDTHxHEIGHT OUTPUT   as an image box draws it (renderSvg)
 //   talumo-prerender icon SVG SIZE OUTPUT             as the window icon's SVG engine draws it
-#include "windows/carried_faces.h"
+#include "faces/carried_faces.h"
 #include "windows/figures.h"
 
 #include <QFile>
@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The figures' labels in the faces the program carries, not in the build machine's.
-    talumo::windows::addCarriedFaces();
+    talumo::faces::addCarriedFaces();
 
     const QString kind = QString::fromLocal8Bit(argv[1]);
     const QString svg = QString::fromLocal8Bit(argv[2]);

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/faces.h"
 
-#include "windows/carried_faces.h"
+#include "faces/carried_faces.h"
 
 #include <cmath>
 
@@ -46,7 +46,7 @@ qreal serifSpacing(double points)
 
 void installLayoutFaces()
 {
-    addCarriedFaces();
+    faces::addCarriedFaces();
     for (const Face& f : kFaces)
         QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
 }

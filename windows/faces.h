@@ -12,7 +12,7 @@ namespace talumo::windows {
 // the name and the point size the layout gives; the substitution picks the Liberation face, and
 // the letter spacing makes up for what it draws narrower.
 
-// Adds the faces the program carries (windows/carried_faces.h) to the toolkit's faces, so that
+// Adds the faces the program carries (faces/carried_faces.h) to the toolkit's faces, so that
 // the layouts do not depend on the desktop's; then maps every layout face to them. Once, with a
 // QGuiApplication, before the first window.
 void installLayoutFaces();

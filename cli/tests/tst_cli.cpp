@@ -250,9 +250,12 @@ void TestCli::exitStatus_data()
         << QByteArray("Cr\xE2nio quebrado")
         << report + QStringList{"--observacoes-arquivo", "IN"} + values << 2
         << QString::fromUtf8("não é texto UTF-8");
+    // Within the limit (else the message would say so), and then refused for the character,
+    // which the report's faces lack.
     QTest::newRow("observations file at the limit, in four-byte characters")
         << QString::fromUtf8("𝐀").repeated(5000).toUtf8()
-        << report + QStringList{"--observacoes-arquivo", "IN"} + values << 0 << QString();
+        << report + QStringList{"--observacoes-arquivo", "IN"} + values << 2
+        << QString::fromUtf8("o relatório não imprime U+1D400");
     QTest::newRow("observations file beyond the limit")
         << QByteArray(5001, 'a') << report + QStringList{"--observacoes-arquivo", "IN"} + values
         << 2 << QString::fromUtf8("as observações passam de 5000 caracteres");

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-namespace talumo::windows {
+#include <QString>
+
+namespace talumo::faces {
 
 // The program carries the faces it draws in (the Liberation styles the layouts and the figures'
 // labels use, compiled in as ":/faces/<file>"), so that nothing it shows depends on the faces of
@@ -19,4 +21,13 @@ void readFontConfiguration();
 // font is resolved.
 void addCarriedFaces();
 
-} // namespace talumo::windows
+// What the carried Liberation Sans, regular and bold alike, draws for a character: no glyph (a
+// box, or another face's glyph, would stand in for it), a glyph without ink (a space) or a mark.
+// With a QGuiApplication.
+enum class Glyph { Missing, Blank, Inked };
+Glyph sansGlyph(char32_t c);
+
+// The family that Glyph is about.
+inline const QString kSans = QStringLiteral("Liberation Sans");
+
+} // namespace talumo::faces

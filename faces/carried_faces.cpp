@@ -1,16 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windows/carried_faces.h"
+#include "faces/carried_faces.h"
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QResource>
 
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
 
-namespace talumo::windows {
+namespace talumo::faces {
 
 namespace {
 
@@ -26,6 +28,13 @@ constexpr const char* kHiddenDesktopFamilies =
 )";
 
 std::once_flag configurationRead;
+
+QByteArray resourceData(const QString& file)
+{
+    const QResource face(QStringLiteral(":/faces/") + file);
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()),
+                                   static_cast<qsizetype>(face.size()));
+}
 
 } // namespace
 
@@ -56,12 +65,28 @@ void addCarriedFaces()
     // The resources are stored uncompressed and read in place, without a copy.
     const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
     for (const QString& file : files) {
-        const QResource face(QStringLiteral(":/faces/") + file);
-        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()),
-                                                        static_cast<qsizetype>(face.size()));
-        if (QFontDatabase::addApplicationFontFromData(data) < 0)
+        if (QFontDatabase::addApplicationFontFromData(resourceData(file)) < 0)
             qWarning("the face %s could not be added", qPrintable(file));
     }
 }
 
-} // namespace talumo::windows
+Glyph sansGlyph(char32_t c)
+{
+    static const QRawFont faces[] = {
+        QRawFont(resourceData(QStringLiteral("LiberationSans-Regular.ttf")), 12),
+        QRawFont(resourceData(QStringLiteral("LiberationSans-Bold.ttf")), 12)};
+    Glyph seen = Glyph::Inked;
+    for (const QRawFont& face : faces) {
+        if (!face.supportsCharacter(c))
+            return Glyph::Missing;
+        const QString text = QString::fromUcs4(&c, 1);
+        const QList<quint32> glyphs = face.glyphIndexesForString(text);
+        if (glyphs.size() != 1 || glyphs.front() == 0)
+            return Glyph::Missing;
+        if (face.pathForGlyph(glyphs.front()).isEmpty())
+            seen = Glyph::Blank;
+    }
+    return seen;
+}
+
+} // namespace talumo::faces
