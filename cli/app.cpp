@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -338,7 +339,10 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     XlsxRowWriter* workbook = nullptr;
     if (output && xlsx) {
         auto w = std::make_unique<XlsxRowWriter>();
-        if (!w->open()) {
+        XlsxScratch scratch;
+        scratch.memory = request.scratchInMemory;
+        scratch.folder = QFile::encodeName(request.scratchFolder).toStdString();
+        if (!w->open(scratch)) {
             say(QStringLiteral("não foi possível gravar %1: %2")
                     .arg(QString::fromStdString(output->name()),
                          QString::fromStdString(w->error())));
@@ -424,6 +428,9 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int runCommand(int argc, char** argv)
 {
+    // Past a file size limit (ulimit -f), a write fails with EFBIG and is told like any other,
+    // instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     qtHandler = qInstallMessageHandler(filterQtMessages);
     bool wantsReport = false;
     for (int i = 1; i < argc; ++i) {

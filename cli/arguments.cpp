@@ -41,15 +41,16 @@ struct Options {
     QCommandLineOption outputFormat{QStringLiteral("formato-saida"), QString(),
                                     QStringLiteral("formato")};
     QCommandLineOption threads{QStringLiteral("threads"), QString(), QStringLiteral("n")};
+    QCommandLineOption scratch{QStringLiteral("temporarios"), QString(), QStringLiteral("lugar")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
     QCommandLineOption version{
         {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
 
     QList<const QCommandLineOption*> valued() const
     {
-        return QList<const QCommandLineOption*>{&csv,        &output,       &outputDelimiter,
-                                                &outputMark, &report,       &input,
-                                                &sheet,      &outputFormat, &threads} +
+        return QList<const QCommandLineOption*>{&csv,     &output, &outputDelimiter, &outputMark,
+                                                &report,  &input,  &sheet,           &outputFormat,
+                                                &threads, &scratch} +
                reportDetails();
     }
 
@@ -117,7 +118,7 @@ Parsed parseArguments(const QStringList& arguments)
                        o.report, o.constants, o.help, o.version});
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
-    parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads});
+    parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads, o.scratch});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -185,6 +186,8 @@ Parsed parseArguments(const QStringList& arguments)
             return refuse(QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
                                          "--formato-saida, --planilha e --threads só valem com "
                                          "--csv ou --entrada"));
+        if (parser.isSet(o.scratch))
+            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
         if (r.values.size() != kMeasurementCount) {
             return refuse(
                 QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
@@ -260,6 +263,16 @@ Parsed parseArguments(const QStringList& arguments)
     if (r.outputFormat == Request::Format::Xlsx && parser.isSet(o.outputDelimiter))
         return refuse(
             QStringLiteral("--separador-saida é do CSV; uma saída XLSX não tem separador"));
+    if (parser.isSet(o.scratch)) {
+        if (r.outputFormat != Request::Format::Xlsx || (r.validate && !r.wantsOutputFile()))
+            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
+        const QString place = parser.value(o.scratch);
+        if (place.isEmpty())
+            return refuse(QStringLiteral("--temporarios: dê uma pasta ou memoria"));
+        r.scratchInMemory = place == QLatin1String("memoria") || place == QLatin1String("memória");
+        if (!r.scratchInMemory)
+            r.scratchFolder = place;
+    }
     return {r, {}};
 }
 
