@@ -269,7 +269,7 @@ Parsed parseArguments(const QStringList& arguments)
         const QString place = parser.value(o.scratch);
         if (place.isEmpty())
             return refuse(QStringLiteral("--temporarios: dê uma pasta ou memoria"));
-        r.scratchInMemory = place == QLatin1String("memoria") || place == QLatin1String("memória");
+        r.scratchInMemory = place == QLatin1String("memoria") || place == QStringLiteral("memória");
         if (!r.scratchInMemory)
             r.scratchFolder = place;
     }

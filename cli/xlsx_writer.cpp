@@ -54,20 +54,24 @@ std::size_t shownWidth(double value)
 // A cell's text is XML, and a spreadsheet reads "_xHHHH_" in it as the character U+HHHH. The
 // library writes the control characters so (all but tab and line feed) and leaves the rest to
 // the caller: a zero byte would end its C string, U+FFFE and U+FFFF cannot be XML at all, and a
-// text that itself reads "_x0041_" would come back as "A". Those are written as escapes too
-// ("_x005F_" is the underscore), so every text reads back as it was.
+// text that itself reads "_x0041_" would come back as "A" (LibreOffice reads "_x4_" as U+0004,
+// too). Those are written as escapes as well ("_x005F_" is the underscore), so every text reads
+// back as it was.
 
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Whether `text` at `i` reads "_xHHHH_".
+// Whether `text` at `i` reads "_xHHHH_", or as LibreOffice also reads it, "_xH_" to "_xHHH_".
 bool escapeAt(std::string_view text, std::size_t i)
 {
-    if (text.size() - i < 7 || text[i + 1] != 'x' || text[i + 6] != '_')
+    if (text.substr(i, 2) != "_x")
         return false;
-    return isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]);
+    std::size_t digits = 0;
+    while (digits < 4 && i + 2 + digits < text.size() && isHex(text[i + 2 + digits]))
+        ++digits;
+    return digits > 0 && i + 2 + digits < text.size() && text[i + 2 + digits] == '_';
 }
 
 // `text` as the library is to be given it (a C string); false when it is not UTF-8, which the
@@ -77,6 +81,10 @@ bool cellText(std::string_view text, std::string& out)
     out.clear();
     if (!csv::isValidUtf8(text))
         return false;
+    if (text.find_first_of(std::string_view("\0_\xEF", 3)) == std::string_view::npos) {
+        out.append(text); // the usual text, as it is
+        return true;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\0') {
@@ -246,6 +254,14 @@ std::string defaultTemporaryFolder()
     return folder && *folder ? folder : "/tmp";
 }
 
+// Where the temporaries are, for a message.
+std::string placeName(const XlsxScratch& where)
+{
+    if (where.memory)
+        return "na memória";
+    return "em " + (where.folder.empty() ? defaultTemporaryFolder() : where.folder);
+}
+
 // An unnamed file in memory, or in `folder`; -1 with errno.
 int unnamedFile(bool memory, const std::string& folder)
 {
@@ -285,17 +301,6 @@ bool XlsxRowWriter::fail(std::string reason)
     }
     return false;
 }
-
-namespace {
-
-std::string placeName(const XlsxScratch& where)
-{
-    if (where.memory)
-        return "na memória";
-    return "em " + (where.folder.empty() ? defaultTemporaryFolder() : where.folder);
-}
-
-} // namespace
 
 bool XlsxRowWriter::checkScratch()
 {
