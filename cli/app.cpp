@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace talumo::batch {
@@ -477,7 +478,13 @@ int runCommand(int argc, char** argv)
     case Request::Mode::OneSkull:
         return out.finish(oneSkull(request, out));
     case Request::Mode::Collection:
-        return out.finish(collection(request, out));
+        try {
+            return out.finish(collection(request, out));
+        } catch (const std::bad_alloc&) {
+            // Under a memory limit (ulimit -v): the outputs were discarded on the way out.
+            say(std::string_view("não há memória suficiente para terminar; nada foi gravado"));
+            return status(ExitStatus::Failed);
+        }
     }
     return status(ExitStatus::Failed);
 }

@@ -105,43 +105,46 @@ bool cellText(std::string_view text, std::string& out)
 // --- The assembled workbook read back ---
 
 // Counts a sheet's rows as its XML streams past ("<row r="N"", N rising) and keeps its last
-// bytes for the closing tag.
+// bytes for the closing tag; holds no more than those.
 class RowCount {
 public:
     void feed(std::string_view bytes)
     {
-        pending_.append(bytes);
-        const std::string_view text(pending_);
-        std::size_t from = 0;
-        for (;;) {
-            const std::size_t at = text.find(kRowTag, from);
-            if (at == std::string_view::npos) {
-                if (text.size() > kKeep)
-                    from = std::max(from, text.size() - kKeep);
-                break;
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            if (matched_ == 0 && !inNumber_) {
+                const void* next = std::memchr(bytes.data() + i, '<', bytes.size() - i);
+                if (!next)
+                    break;
+                i = static_cast<std::size_t>(static_cast<const char*>(next) - bytes.data()) + 1;
+                matched_ = 1;
+                continue;
             }
-            const std::size_t digits = at + kRowTag.size();
-            const std::size_t quote = text.find('"', digits);
-            if (quote == std::string_view::npos) {
-                from = at; // the number goes on in the next bytes
-                break;
+            const char c = bytes[i++];
+            if (inNumber_) {
+                if (c >= '0' && c <= '9' && number_ < kMostRows) {
+                    number_ = number_ * 10 + static_cast<std::uint64_t>(c - '0');
+                    ++digits_;
+                } else {
+                    endRow(c == '"');
+                }
+            } else if (c == kRowTag[matched_]) {
+                if (++matched_ == kRowTag.size()) {
+                    inNumber_ = true;
+                    matched_ = 0;
+                    number_ = 0;
+                    digits_ = 0;
+                }
+            } else {
+                matched_ = c == '<' ? 1 : 0;
             }
-            std::uint32_t n = 0;
-            const auto [end, problem] =
-                std::from_chars(text.data() + digits, text.data() + quote, n);
-            if (problem != std::errc() || end != text.data() + quote || n <= last_)
-                ordered_ = false;
-            last_ = n;
-            ++rows_;
-            from = quote;
         }
-        pending_.erase(0, from);
         tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kKeep)));
         if (tail_.size() > kKeep)
             tail_.erase(0, tail_.size() - kKeep);
     }
     std::uint64_t rows() const { return rows_; }
-    bool ordered() const { return ordered_; }
+    bool ordered() const { return ordered_ && !inNumber_; }
     bool ends() const
     {
         std::string_view end(tail_);
@@ -151,11 +154,23 @@ public:
     }
 
 private:
+    void endRow(bool quoted)
+    {
+        if (!quoted || digits_ == 0 || number_ <= last_)
+            ordered_ = false;
+        last_ = number_;
+        ++rows_;
+        inNumber_ = false;
+    }
+
     static constexpr std::string_view kRowTag = "<row r=\"";
     static constexpr std::size_t kKeep = 32;
-    std::string pending_, tail_;
-    std::uint64_t rows_ = 0;
-    std::uint32_t last_ = 0;
+    static constexpr std::uint64_t kMostRows = std::uint64_t{1} << 40;
+    std::string tail_;
+    std::size_t matched_ = 0; // characters of kRowTag just seen
+    bool inNumber_ = false;   // within a row's number
+    std::uint64_t number_ = 0, last_ = 0, rows_ = 0;
+    int digits_ = 0;
     bool ordered_ = true;
 };
 
