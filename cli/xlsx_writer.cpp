@@ -402,13 +402,12 @@ bool XlsxRowWriter::write(lxw_worksheet* sheet, std::uint32_t row, std::uint16_t
 {
     if (!cellText(text, cellText_))
         return fail("a linha " + std::to_string(row + 1) +
-                    " da planilha XLSX tem um texto que "
-                    "não é UTF-8");
+                    " da planilha XLSX tem um texto que não é UTF-8");
     const int error = worksheet_write_string(sheet, row, column, cellText_.c_str(), format);
     if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
         return fail("a linha " + std::to_string(row + 1) +
-                    " da planilha XLSX tem um texto que, "
-                    "com os caracteres escritos como _xHHHH_, passa dos " +
+                    " da planilha XLSX tem um texto que, com os caracteres escritos como "
+                    "_xHHHH_, passa dos " +
                     std::to_string(kXlsxMaxText) + " caracteres de uma célula");
     if (!check(error))
         return false;
@@ -602,12 +601,14 @@ bool XlsxRowWriter::finish(OutputFile& out)
         errno = 0;
         closed = workbook_close(workbook);
     }
-    if (closed != LXW_NO_ERROR && scratch_.error == 0 && errno != 0) {
+    const int error = errno;
+    if (closed != LXW_NO_ERROR && scratch_.error == 0 &&
+        (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO || error == ENOMEM)) {
         // The zip library's own write into the assembled workbook failed.
         const XlsxScratch& w = scratch_.where;
         return fail("não foi possível montar a planilha XLSX " +
                     (w.memory || w.folder.empty() ? std::string("na memória") : "em " + w.folder) +
-                    ": " + errorText(errno));
+                    ": " + errorText(error));
     }
     if (!check(closed) || !verify())
         return false;
