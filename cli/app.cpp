@@ -28,10 +28,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace talumo::batch {
@@ -394,7 +396,10 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     XlsxRowWriter* workbook = nullptr;
     if (output && xlsx) {
         auto w = std::make_unique<XlsxRowWriter>();
-        if (!w->open()) {
+        XlsxScratch scratch;
+        scratch.memory = request.scratchInMemory;
+        scratch.folder = pathBytes(request.scratchFolder).toStdString();
+        if (!w->open(scratch)) {
             say(QStringLiteral("não foi possível gravar %1: %2")
                     .arg(QString::fromStdString(output->name()),
                          QString::fromStdString(w->error())));
@@ -480,6 +485,9 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int runCommand(int argc, char** argv)
 {
+    // Past a file size limit (ulimit -f), a write fails with EFBIG and is told like any other,
+    // instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     qtHandler = qInstallMessageHandler(filterQtMessages);
     bool wantsReport = false;
     for (int i = 1; i < argc; ++i) {
@@ -533,7 +541,13 @@ int runCommand(int argc, char** argv)
     case Request::Mode::OneSkull:
         return out.finish(oneSkull(request, out));
     case Request::Mode::Collection:
-        return out.finish(collection(request, out));
+        try {
+            return out.finish(collection(request, out));
+        } catch (const std::bad_alloc&) {
+            // Under a memory limit (ulimit -v): the outputs were discarded on the way out.
+            say(std::string_view("não há memória suficiente para terminar; nada foi gravado"));
+            return status(ExitStatus::Failed);
+        }
     }
     return status(ExitStatus::Failed);
 }

@@ -41,6 +41,7 @@ struct Options {
     QCommandLineOption outputFormat{QStringLiteral("formato-saida"), QString(),
                                     QStringLiteral("formato")};
     QCommandLineOption threads{QStringLiteral("threads"), QString(), QStringLiteral("n")};
+    QCommandLineOption scratch{QStringLiteral("temporarios"), QString(), QStringLiteral("lugar")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")}};
     QCommandLineOption version{
         {QStringLiteral("V"), QStringLiteral("version"), QStringLiteral("versao")}};
@@ -48,14 +49,14 @@ struct Options {
     // The options whose value names a file; every other value is text.
     QList<const QCommandLineOption*> paths() const
     {
-        return {&csv, &input, &output, &report, &observationsFile};
+        return {&csv, &input, &output, &report, &observationsFile, &scratch};
     }
 
     QList<const QCommandLineOption*> valued() const
     {
-        return QList<const QCommandLineOption*>{&csv,        &output,       &outputDelimiter,
-                                                &outputMark, &report,       &input,
-                                                &sheet,      &outputFormat, &threads} +
+        return QList<const QCommandLineOption*>{&csv,     &output, &outputDelimiter, &outputMark,
+                                                &report,  &input,  &sheet,           &outputFormat,
+                                                &threads, &scratch} +
                reportDetails();
     }
 
@@ -244,7 +245,7 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
                        o.report, o.constants, o.help, o.version});
     for (const QCommandLineOption* option : o.reportDetails())
         parser.addOption(*option);
-    parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads});
+    parser.addOptions({o.input, o.sheet, o.outputFormat, o.threads, o.scratch});
     if (!parser.parse(texts)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -270,7 +271,8 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
         if (!parser.isSet(*option))
             continue;
         const QString value = parser.value(*option);
-        if (o.paths().contains(option) && value.isEmpty())
+        // An empty --temporarios is told below, with what it takes.
+        if (o.paths().contains(option) && option != &o.scratch && value.isEmpty())
             return refuse(QStringLiteral("%1: o nome do arquivo está vazio").arg(spelled(*option)));
         if (!o.paths().contains(option) && !isUtf8(value))
             return refuse(QStringLiteral("%1: o texto não é UTF-8 válido (um byte %2)")
@@ -331,6 +333,8 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
             return refuse(QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
                                          "--formato-saida, --planilha e --threads só valem com "
                                          "--csv ou --entrada"));
+        if (parser.isSet(o.scratch))
+            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
         if (r.values.size() != kMeasurementCount) {
             return refuse(
                 QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
@@ -417,6 +421,16 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
     if (r.outputFormat == Request::Format::Xlsx && parser.isSet(o.outputDelimiter))
         return refuse(
             QStringLiteral("--separador-saida é do CSV; uma saída XLSX não tem separador"));
+    if (parser.isSet(o.scratch)) {
+        if (r.outputFormat != Request::Format::Xlsx || (r.validate && !r.wantsOutputFile()))
+            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
+        const QString place = parser.value(o.scratch);
+        if (place.isEmpty())
+            return refuse(QStringLiteral("--temporarios: dê uma pasta ou memoria"));
+        r.scratchInMemory = place == QLatin1String("memoria") || place == QStringLiteral("memória");
+        if (!r.scratchInMemory)
+            r.scratchFolder = place;
+    }
     return {r, {}};
 }
 

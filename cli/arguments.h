@@ -37,6 +37,9 @@ struct Request {
     enum class Format { Csv, Xlsx };
     Format outputFormat = Format::Csv; // chosen by the option, else by the output's extension
     unsigned threads = 0;              // that estimate a CSV collection; 0: one per core
+    // Where an XLSX output's temporary data goes: memory, a folder, or (neither) the default.
+    bool scratchInMemory = false;
+    QString scratchFolder;
 
     bool wantsOutputFile() const { return !output.isEmpty() && output != QLatin1String("-"); }
 };

@@ -34,6 +34,8 @@ Opções:
                          (sem a opção: o da entrada)
   --decimal-saida D      separador decimal do CSV gravado: virgula ou ponto (sem a
                          opção: vírgula com ponto-e-vírgula, ponto com os outros)
+  --temporarios LUGAR    onde a saída XLSX guarda os dados temporários (cerca de 2 KB
+                         por linha): uma PASTA ou memoria (sem a opção: $TMPDIR ou /tmp)
   --threads N            quantos núcleos estimam um CSV (sem a opção: todos; 1: um só,
                          linha a linha); o resultado é o mesmo
   --validar              compara os vereditos com a coluna "sexo" (ou "sex") do arquivo
