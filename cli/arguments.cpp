@@ -178,24 +178,20 @@ QString firstBadByte(const QString& text)
 
 std::optional<char> delimiterNamed(const QString& name)
 {
-    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") ||
-        name == QLatin1String(","))
+    if (name == u"virgula" || name == u"vírgula" || name == u",")
         return ',';
-    if (name == QLatin1String("ponto-e-virgula") || name == QLatin1String("ponto-e-vírgula") ||
-        name == QLatin1String(";"))
+    if (name == u"ponto-e-virgula" || name == u"ponto-e-vírgula" || name == u";")
         return ';';
-    if (name == QLatin1String("tab") || name == QLatin1String("tabulacao") ||
-        name == QLatin1String("tabulação") || name == QLatin1String("\t"))
+    if (name == u"tab" || name == u"tabulacao" || name == u"tabulação" || name == u"\t")
         return '\t';
     return std::nullopt;
 }
 
 std::optional<char> markNamed(const QString& name)
 {
-    if (name == QLatin1String("virgula") || name == QLatin1String("vírgula") ||
-        name == QLatin1String(","))
+    if (name == u"virgula" || name == u"vírgula" || name == u",")
         return ',';
-    if (name == QLatin1String("ponto") || name == QLatin1String("."))
+    if (name == u"ponto" || name == u".")
         return '.';
     return std::nullopt;
 }

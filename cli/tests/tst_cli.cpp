@@ -208,6 +208,16 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown output delimiter")
         << kGood << csv + QStringList{"--separador-saida", "|"} << 2
         << QString::fromUtf8("use virgula, ponto-e-virgula ou tab");
+    // The accented spellings the manual gives are names as good as the plain ones.
+    QTest::newRow("output delimiter spelled with its accent")
+        << kGood << csv + QStringList{"-o", "DIR/a.csv", "--separador-saida", "ponto-e-vírgula"}
+        << 0 << QString();
+    QTest::newRow("tab spelled with its accents")
+        << kGood << csv + QStringList{"-o", "DIR/a.csv", "--separador-saida", "tabulação"} << 0
+        << QString();
+    QTest::newRow("output decimal mark spelled with its accent")
+        << kGood << csv + QStringList{"-o", "DIR/a.csv", "--decimal-saida", "vírgula"} << 0
+        << QString();
     QTest::newRow("output form without a collection")
         << QByteArray() << QStringList{"--decimal-saida", "virgula", "34", "41", "93", "122"} << 2
         << QString::fromUtf8("só valem com --csv");
