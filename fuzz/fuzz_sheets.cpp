@@ -28,7 +28,7 @@ void require(bool holds, const char* what)
 SheetLimits smallLimits()
 {
     SheetLimits limits;
-    limits.maxInflated = limits.inflationFloor = std::uint64_t{16} << 20;
+    limits.inflationFloor = std::uint64_t{16} << 20;
     limits.maxRowBytes = 1 << 16;
     limits.maxMarkupGap = 1 << 16;
     limits.maxFields = 256;
