@@ -445,12 +445,12 @@ bool SheetSource::State::indexParts()
         const auto [at, added] = parts.try_emplace(partKey(name), static_cast<zip_uint64_t>(i));
         if (added)
             continue;
-        const char* other = zip_get_name(zip, at->second, 0);
+        const char* first = zip_get_name(zip, at->second, 0);
         return fail("a planilha está danificada: o arquivo zip tem duas vezes a parte " +
-                    quotedForMessage(name, 200) +
-                    (std::strcmp(other, name) == 0
+                    quotedForMessage(first, 200) +
+                    (std::strcmp(first, name) == 0
                          ? std::string()
-                         : " (também como " + quotedForMessage(other, 200) + ")") +
+                         : " (também como " + quotedForMessage(name, 200) + ")") +
                     ", e cada programa lê uma delas; recusada");
     }
     return true;
