@@ -241,7 +241,7 @@ public:
     ZipPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap)
         : file_(file), inflation_(inflation), maxGap_(maxGap)
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the XML reader has its own buffer
     }
     ~ZipPart() override { zip_fclose(file_); }
     ZipPart(const ZipPart&) = delete;
@@ -720,23 +720,24 @@ bool SheetSource::State::mentionsMerges(const std::string& name)
         return true; // the reading proper says what is wrong
     constexpr std::string_view kWord = "mergeCell";
     std::uint64_t left = inflation.byRatio - inflation.done;
-    std::string chunk(std::size_t{1} << 16, '\0');
+    const std::size_t chunkSize = std::size_t{1} << 16;
+    const std::unique_ptr<char[]> chunk(new char[chunkSize]); // not cleared: only what is read
     std::size_t kept = 0; // the end of the previous piece, for a word cut in two
     bool found = false;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data() + kept, chunk.size() - kept);
+        const zip_int64_t n = zip_fread(file, chunk.get() + kept, chunkSize - kept);
         if (n <= 0 || static_cast<std::uint64_t>(n) > left) {
             found = n != 0; // a damaged or oversized part: the reading proper says so
             break;
         }
         left -= static_cast<std::uint64_t>(n);
-        const std::string_view piece(chunk.data(), kept + static_cast<std::size_t>(n));
+        const std::string_view piece(chunk.get(), kept + static_cast<std::size_t>(n));
         if (piece.find(kWord) != std::string_view::npos) {
             found = true;
             break;
         }
         kept = std::min(piece.size(), kWord.size() - 1);
-        std::memmove(chunk.data(), piece.data() + piece.size() - kept, kept);
+        std::memmove(chunk.get(), piece.data() + piece.size() - kept, kept);
     }
     zip_fclose(file);
     return found;
