@@ -960,8 +960,7 @@ bool SheetSource::State::readMerges(const std::string& name)
 {
     if (!mentionsMerges(name))
         return true;
-    Inflation pass = inflation; // the rows' pass earns what this one takes
-    pass.earned = pass.byRatio;
+    Inflation pass = inflation; // the rows' pass takes as much again
     const zip_int64_t index = locate(name);
     if (index < 0)
         return fail("a planilha está incompleta: falta a parte " + name);
@@ -971,6 +970,12 @@ bool SheetSource::State::readMerges(const std::string& name)
     ZipPart first(file, pass, limits.maxMarkupGap);
     QXmlStreamReader reader(&first);
     while (step(reader, first, name)) {
+        // As in the rows' pass, markup is earned by the rows and cells it holds, text by itself.
+        if (reader.isCharacters())
+            pass.earned += static_cast<std::uint64_t>(reader.text().size());
+        if (reader.isStartElement() &&
+            (reader.name() == u"row" || reader.name() == u"c" || reader.name() == u"mergeCell"))
+            pass.earned += limits.markupPerCell;
         if (!reader.isStartElement() || reader.name() != u"mergeCell")
             continue;
         const QStringView ref = reader.attributes().value(QLatin1String("ref"));
@@ -1027,9 +1032,15 @@ bool SheetSource::State::xlsxRow()
             const QXmlStreamAttributes attributes = xml.attributes();
             const QStringView ref = attributes.value(QLatin1String("r"));
             std::uint32_t refRow = 0;
+            const std::uint32_t least = column; // the one after the cell before
             if (!ref.isEmpty() && !parseReference(ref, column, refRow))
                 return fail("a planilha está danificada: a célula " + utf8(ref) +
                             " não tem um nome válido");
+            // A cell twice in a row would give one column two values, and readers differ on
+            // which is shown.
+            if (column < least)
+                return fail("a planilha está danificada: a célula " + utf8(ref) +
+                            " vem fora de ordem ou repetida na sua linha");
             if (column >= limits.maxColumns)
                 return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                             ", o limite do formato");

@@ -288,6 +288,10 @@ void TestSheetGuard::refused_data()
                               "</mergeCells>"))
         << Renames() << "mais de 65536 áreas mescladas";
 
+    QTest::newRow("XLSX cell twice in a row")
+        << xlsx(worksheet(kHeader + "<row r=\"2\"><c r=\"A2\"><v>34</v></c><c r=\"A2\"><v>99</v>"
+                                    "</c><c r=\"B2\"><v>41</v></c></row>"))
+        << Renames() << "a célula A2 vem fora de ordem ou repetida na sua linha";
     QTest::newRow("XLSX sheet outside the container")
         << xlsx(R"(<sheet name="dados" r:id="rId1"/>)",
                 relationship("rId1", "worksheet", "../../../sheet1.xml"), {})
@@ -417,6 +421,7 @@ void TestSheetGuard::spreadsheetOnStandardInput()
 void TestSheetGuard::inflationEarnedByCells_data()
 {
     QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QByteArray>("after"); // the rows
     QTest::addColumn<std::size_t>("rowsRead");
     QTest::addColumn<QString>("said");
     QByteArray skulls;
@@ -426,26 +431,36 @@ void TestSheetGuard::inflationEarnedByCells_data()
                   QByteArray::number(r % 11 + 35) + "</v></c><c><v>93</v></c><c><v>" +
                   QByteArray::number(r) + "</v></c></row>";
     }
-    QTest::newRow("cells") << skulls << std::size_t{19999} << QString(); // and the header
+    QTest::newRow("cells") << skulls << QByteArray() << std::size_t{19999}
+                           << QString(); // and the header
+    QTest::newRow("cells and a merged area")
+        << skulls << QByteArray("<mergeCells><mergeCell ref=\"E2:E3\"/></mergeCells>")
+        << std::size_t{19999} << QString();
     QByteArray noCells;
     for (int i = 0; noCells.size() < (3 << 20); ++i)
         noCells += "<x n=\"" + QByteArray::number(i * 7919 % 100003) + "\"/>";
-    QTest::newRow("markup without cells")
-        << "<row r=\"2\"><c><v>1</v></c>" + noCells + "</row>" << std::size_t{1} // the header
+    QTest::newRow("markup without cells") << "<row r=\"2\"><c><v>1</v></c>" + noCells + "</row>"
+                                          << QByteArray() << std::size_t{1} // the header
+                                          << "MiB de XML para as linhas e células lidas até ali";
+    // The pass that finds the merged areas, before any row is read, is bounded alike.
+    QTest::newRow("markup without cells, and a merged area")
+        << "<row r=\"2\"><c><v>1</v></c>" + noCells + "</row>"
+        << QByteArray("<mergeCells><mergeCell ref=\"A2:A3\"/></mergeCells>") << std::size_t{0}
         << "MiB de XML para as linhas e células lidas até ali";
 }
 
 void TestSheetGuard::inflationEarnedByCells()
 {
     QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, after);
     QFETCH(std::size_t, rowsRead);
     QFETCH(QString, said);
     const QString in = path(QStringLiteral("entrada.xlsx"));
-    writeZip(in, xlsx(worksheet(kHeader + rows)));
+    writeZip(in, xlsx(worksheet(kHeader + rows, after)));
     talumo::batch::SheetLimits limits;
     limits.inflationFloor = 1 << 20;
     talumo::batch::SheetSource source(limits);
-    QVERIFY(source.open(QFile::encodeName(in).toStdString()));
+    QVERIFY(source.open(QFile::encodeName(in).toStdString()) == (rowsRead > 0));
     talumo::batch::InputRow row;
     std::size_t read = 0;
     while (source.next(row))
