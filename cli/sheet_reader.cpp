@@ -552,7 +552,7 @@ bool SheetSource::State::readPart(const std::string& name, bool required,
     if (!p)
         return failure.empty();
     QXmlStreamReader reader(p.get());
-    while (step(reader, *p, name)) {
+    while (failure.empty() && step(reader, *p, name)) { // `onStart` may fail too
         if (reader.isStartElement())
             onStart(reader);
     }
