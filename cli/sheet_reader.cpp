@@ -720,7 +720,7 @@ bool SheetSource::State::mentionsMerges(const std::string& name)
         return true; // the reading proper says what is wrong
     constexpr std::string_view kWord = "mergeCell";
     std::uint64_t left = inflation.byRatio - inflation.done;
-    const std::size_t chunkSize = std::size_t{1} << 16;
+    const std::size_t chunkSize = std::size_t{1} << 14;
     const std::unique_ptr<char[]> chunk(new char[chunkSize]); // not cleared: only what is read
     std::size_t kept = 0; // the end of the previous piece, for a word cut in two
     bool found = false;

@@ -35,15 +35,18 @@ void require(bool holds, const char* what)
 // /etc/localtime again for each: a file read per entry of every input.
 const bool kZoneSet = [] { return ::setenv("TZ", "UTC", 0) == 0; }();
 
+// Limits that keep every input's work small (a few megabytes inflated, a few thousand rows),
+// so that the fuzzer spends its time on new inputs rather than on one that repeats a row.
 SheetLimits smallLimits()
 {
     SheetLimits limits;
-    limits.inflationFloor = std::uint64_t{16} << 20;
+    limits.inflationFloor = std::uint64_t{1} << 20;
     limits.maxRowBytes = 1 << 16;
     limits.maxMarkupGap = 1 << 16;
     limits.maxFields = 256;
-    limits.maxCopiedCells = 1 << 16;
-    limits.maxCopiedBytes = 1 << 22;
+    limits.maxRows = 4096;
+    limits.maxCopiedCells = 1 << 14;
+    limits.maxCopiedBytes = 1 << 20;
     return limits;
 }
 
