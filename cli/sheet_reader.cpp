@@ -309,6 +309,8 @@ struct Merge {
     std::string name;               // "A2:B3"
 };
 
+struct XlsxTargets;
+
 } // namespace
 
 FileKind kindOfHead(std::string_view head)
@@ -380,6 +382,7 @@ struct SheetSource::State {
                   const std::function<void(QXmlStreamReader&)>& onStart);
 
     bool openXlsx(const std::string& sheet);
+    bool readRelationships(const std::string& base, const std::string& name, XlsxTargets& targets);
     bool readStyles(const std::string& name);
     bool readSharedStrings(const std::string& name);
     bool readMerges(const std::string& name);
@@ -770,9 +773,10 @@ std::string resolvedTarget(const std::string& base, std::string_view target)
     return name;
 }
 
-struct XlsxSheet {
-    std::string name, relationship;
-    bool hidden = false;
+// The parts a workbook's relationships name: empty where one leaves the container.
+struct XlsxTargets {
+    std::map<std::string, std::string> byId;
+    std::string sharedStrings, styles;
 };
 
 } // namespace
@@ -793,62 +797,39 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
 
-    std::vector<XlsxSheet> sheets;
+    std::vector<std::string> names, relationships; // the sheets'
+    std::vector<bool> hidden;
     if (!readPart(workbook, true, [&](QXmlStreamReader& r) {
             if (r.name() == u"sheet") {
-                XlsxSheet s;
+                relationships.emplace_back();
                 for (const QXmlStreamAttribute& a : r.attributes()) {
                     if (a.name() == u"id" && !a.namespaceUri().isEmpty())
-                        s.relationship = utf8(a.value());
+                        relationships.back() = utf8(a.value());
                 }
-                s.name = utf8(r.attributes().value(QLatin1String("name")));
+                names.push_back(utf8(r.attributes().value(QLatin1String("name"))));
                 const QStringView state = r.attributes().value(QLatin1String("state"));
-                s.hidden = state == u"hidden" || state == u"veryHidden";
-                sheets.push_back(std::move(s));
+                hidden.push_back(state == u"hidden" || state == u"veryHidden");
             } else if (r.name() == u"workbookPr") {
                 const QStringView v = r.attributes().value(QLatin1String("date1904"));
                 date1904 = v == u"1" || v == u"true";
             }
         }))
         return false;
-    std::map<std::string, std::string> targets;
-    std::string sharedPath, stylesPath;
-    if (!readPart(base + "_rels/" + file + ".rels", true, [&](QXmlStreamReader& r) {
-            if (r.name() != u"Relationship")
-                return;
-            const QXmlStreamAttributes a = r.attributes();
-            const QStringView type = a.value(QLatin1String("Type"));
-            const std::string target =
-                a.value(QLatin1String("TargetMode")) == u"External"
-                    ? std::string()
-                    : resolvedTarget(base, utf8(a.value(QLatin1String("Target"))));
-            const std::string id = utf8(a.value(QLatin1String("Id")));
-            if (!targets.emplace(id, target).second)
-                fail("a planilha está danificada: a relação " + quotedForMessage(id) +
-                     " do livro aparece duas vezes");
-            if (type.endsWith(u"/sharedStrings"))
-                sharedPath = target;
-            else if (type.endsWith(u"/styles"))
-                stylesPath = target;
-        }))
+    XlsxTargets targets;
+    if (!readRelationships(base, base + "_rels/" + file + ".rels", targets))
         return false;
-    std::vector<std::string> names;
-    std::vector<bool> hidden;
-    for (const XlsxSheet& s : sheets) {
-        names.push_back(s.name);
-        hidden.push_back(s.hidden);
-    }
     std::size_t chosen = 0;
     if (!chooseSheet(names, hidden, sheet, chosen))
         return false;
-    const auto target = targets.find(sheets[chosen].relationship);
-    if (target == targets.end())
+    const auto target = targets.byId.find(relationships[chosen]);
+    if (target == targets.byId.end())
         return fail("a planilha está danificada: a folha \"" + sheetName +
                     "\" não aponta para parte nenhuma");
     if (target->second.empty())
         return fail("a folha \"" + sheetName + "\" aponta para fora da planilha; recusada");
-    if ((!stylesPath.empty() && !readStyles(stylesPath)) ||
-        (!sharedPath.empty() && !readSharedStrings(sharedPath)) || !readMerges(target->second))
+    if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
+        (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
+        !readMerges(target->second))
         return false;
 
     sheetPart = target->second;
@@ -864,6 +845,30 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         return false;
     ended = true; // a sheet with no data at all
     return true;
+}
+
+// The workbook's relationships, from the part `name`, their targets relative to `base`.
+bool SheetSource::State::readRelationships(const std::string& base, const std::string& name,
+                                           XlsxTargets& targets)
+{
+    return readPart(name, true, [&](QXmlStreamReader& r) {
+        if (r.name() != u"Relationship")
+            return;
+        const QXmlStreamAttributes a = r.attributes();
+        const QStringView type = a.value(QLatin1String("Type"));
+        const std::string target =
+            a.value(QLatin1String("TargetMode")) == u"External"
+                ? std::string()
+                : resolvedTarget(base, utf8(a.value(QLatin1String("Target"))));
+        const std::string id = utf8(a.value(QLatin1String("Id")));
+        if (!targets.byId.emplace(id, target).second)
+            fail("a planilha está danificada: a relação " + quotedForMessage(id) +
+                 " do livro aparece duas vezes");
+        if (type.endsWith(u"/sharedStrings"))
+            targets.sharedStrings = target;
+        else if (type.endsWith(u"/styles"))
+            targets.styles = target;
+    });
 }
 
 // The sheet named `wanted` among `names`, or with no name the first not hidden (with a notice
