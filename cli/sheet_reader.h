@@ -13,8 +13,9 @@
 // A row with no cell holding anything is no row, as a blank line of a CSV file is not.
 //
 // Hostile files are refused, never followed: a part that inflates past the limits (a zip
-// bomb), rows or columns past the format's bounds, an XML document type declaration (whose
-// entities could expand without end), a damaged or password-protected container.
+// bomb), rows or columns past the format's bounds, counts or nesting past SheetLimits, an XML
+// document type declaration (whose entities could expand without end), a damaged,
+// password-protected or ambiguous container (one part twice, a part outside it).
 
 #include "cli/rows.h"
 
@@ -46,8 +47,8 @@ struct SheetLimits {
     // Elements inside one another: a sheet's parts nest some ten deep; the XML reader keeps
     // every open element.
     int maxDepth = 100;
-    // XLSX's number formats and cell styles, ODS's table styles, each held in memory (Excel
-    // allows 64,000 cell styles).
+    // XLSX's number formats and cell styles, ODS's styles that hide a table, each held in
+    // memory (Excel allows 64,000 cell styles).
     std::size_t maxStyles = 65536;
     std::size_t maxMergedAreas = 65536; // each held in memory until its last row
     // Cells that take another cell's value (a merged area, an ODS cell or row repeated), and
