@@ -328,7 +328,14 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
     std::string head;
     bool spreadsheet = false;
-    if (!fromStdin) {
+    if (fromStdin) {
+        // A spreadsheet's container is read from its end: it needs the file itself.
+        head.resize(8);
+        head.resize(std::fread(head.data(), 1, head.size(), in));
+        if (kindOfHead(head) != FileKind::Other)
+            return failIn(QStringLiteral("é uma planilha, que não pode vir da entrada padrão; dê "
+                                         "o nome do arquivo em --entrada"));
+    } else {
         if (isFolder(inPath))
             return failIn(openError(EISDIR));
         owned.reset(std::fopen(pathBytes(inPath).constData(), "rb"));
@@ -386,6 +393,9 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         if (!sheet->open(pathBytes(inPath).toStdString(), request.sheet.toStdString()))
             return failIn(QString::fromStdString(sheet->failure()));
         inName += QStringLiteral(" (folha \"%1\")").arg(QString::fromStdString(sheet->sheetName()));
+        if (!sheet->notice().empty())
+            say(QStringLiteral("%1: %2").arg(shownPath(inPath),
+                                             QString::fromStdString(sheet->notice())));
         source = std::move(sheet);
     } else {
         csvFile.emplace(in, std::move(head));

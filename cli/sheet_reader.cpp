@@ -29,8 +29,8 @@ const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QLatin1String kManifestNs("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+const QLatin1String kStyleNs("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
-constexpr std::uint64_t kMostMergedCells = std::uint64_t{1} << 24;
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -226,38 +226,49 @@ bool isDateFormat(int id, const QString& code)
     return false;
 }
 
-// One part of the container, inflated as it is read, within what the budget leaves and with no
-// text or tag longer than `maxGap` bytes.
+// What may be inflated from all parts: the bound of the ratio, and what the rows and cells read
+// so far have earned (see SheetLimits).
+struct Inflation {
+    std::uint64_t done = 0;    // bytes inflated
+    std::uint64_t byRatio = 0; // the file's size times the ratio, at least the floor
+    std::uint64_t earned = 0;  // the floor and the rows' and cells' due
+};
+
+// One part of the container, inflated as it is read, within what the inflation allows and with
+// no text or tag longer than `maxGap` bytes.
 class ZipPart final : public QIODevice {
 public:
-    ZipPart(zip_file_t* file, std::uint64_t& budget, std::size_t maxGap)
-        : file_(file), budget_(budget), maxGap_(maxGap)
+    ZipPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap)
+        : file_(file), inflation_(inflation), maxGap_(maxGap)
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the XML reader has its own buffer
     }
     ~ZipPart() override { zip_fclose(file_); }
     ZipPart(const ZipPart&) = delete;
     ZipPart& operator=(const ZipPart&) = delete;
     bool isSequential() const override { return true; }
-    bool overBudget = false;
+    bool overBudget = false; // past the ratio
+    bool unearned = false;   // past what the rows and cells read have earned
     bool damaged = false;
     bool overlong = false;
+    mutable int depth = 0; // elements open, counted by the reader's steps
 
 protected:
     qint64 readData(char* data, qint64 size) override
     {
-        if (overBudget || damaged || overlong)
+        if (overBudget || unearned || damaged || overlong)
             return -1;
         const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(size));
         if (n < 0) {
             damaged = true;
             return -1;
         }
-        if (static_cast<std::uint64_t>(n) > budget_) {
-            overBudget = true;
+        const std::uint64_t done = inflation_.done + static_cast<std::uint64_t>(n);
+        overBudget = done > inflation_.byRatio;
+        unearned = done > inflation_.earned;
+        if (overBudget || unearned)
             return -1;
-        }
-        budget_ -= static_cast<std::uint64_t>(n);
+        inflation_.done = done;
         const std::string_view piece(data, static_cast<std::size_t>(n));
         const std::size_t first = piece.find('<');
         if (first == std::string_view::npos) {
@@ -280,7 +291,7 @@ protected:
 
 private:
     zip_file_t* file_;
-    std::uint64_t& budget_;
+    Inflation& inflation_;
     std::size_t maxGap_;
     std::size_t gap_ = 0; // bytes since the last '<'
 };
@@ -297,6 +308,8 @@ struct Merge {
     std::optional<CellValue> value; // the top left cell's, once its row is read
     std::string name;               // "A2:B3"
 };
+
+struct XlsxTargets;
 
 } // namespace
 
@@ -315,10 +328,11 @@ struct SheetSource::State {
     SheetLimits limits;
     SheetFormat format = SheetFormat::Xlsx;
     zip_t* zip = nullptr;
-    std::uint64_t budget = 0;  // bytes that may still be inflated
-    std::uint64_t allowed = 0; // all that may be
+    std::map<std::string, zip_uint64_t> parts; // the container's entries, by partKey()
+    Inflation inflation;
     std::string failure;
     std::string sheetName;
+    std::string notice;
 
     std::unique_ptr<ZipPart> part; // the sheet's XML, streamed
     QXmlStreamReader xml;
@@ -333,7 +347,8 @@ struct SheetSource::State {
     std::vector<Merge> merges;       // by first row
     std::vector<std::size_t> active; // those that reach the current row
     std::size_t nextMerge = 0;
-    std::uint64_t mergedCells = 0;
+    std::uint64_t copiedCells = 0; // cells given another cell's value, and their text
+    std::uint64_t copiedBytes = 0;
     std::vector<std::pair<std::uint32_t, CellValue>> cells;
     std::vector<std::pair<std::size_t, std::string>>
         notesOfRow; // formulas without a value: column, cell
@@ -357,19 +372,38 @@ struct SheetSource::State {
         return false;
     }
 
+    bool indexParts();
+    zip_int64_t locate(const std::string& name) const;
     std::unique_ptr<ZipPart> openPart(const std::string& name, bool required);
     bool step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    bool stepFailed(const ZipPart& from, const std::string& name);
+    void skip(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
     bool readPart(const std::string& name, bool required,
                   const std::function<void(QXmlStreamReader&)>& onStart);
 
     bool openXlsx(const std::string& sheet);
+    bool readRelationships(const std::string& base, const std::string& name, XlsxTargets& targets);
+    bool readStyles(const std::string& name);
+    bool readSharedStrings(const std::string& name);
+    bool readMerges(const std::string& name);
     bool openOds(const std::string& sheet);
+    bool readOdsStyle(std::vector<std::string>& hiddenStyles);
+    bool chooseSheet(const std::vector<std::string>& names, const std::vector<bool>& hidden,
+                     const std::string& wanted, std::size_t& chosen);
+    bool countOf(const QXmlStreamAttributes& a, QLatin1String attribute, std::uint64_t most,
+                 std::uint64_t& count);
+    void earn(std::uint64_t cells, std::uint64_t bytes);
+    bool copied(std::uint64_t cells, std::uint64_t bytes);
     bool xlsxRow();
     bool odsRow();
+    bool odsCells(std::uint64_t row);
+    CellValue odsCell(const QXmlStreamAttributes& a, const QString& shown, std::uint64_t column,
+                      std::uint64_t row);
     QString xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
     QString elementText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
     QString odsText(); // the paragraphs of an ODS cell
-    void addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
+    void appendOdsText(QString& text);
+    bool addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
     bool giveRow(InputRow& row);
     void activate(std::uint32_t row);
     bool coveredBelow(std::uint32_t row);
@@ -378,9 +412,62 @@ struct SheetSource::State {
     bool mentionsMerges(const std::string& name);
 };
 
+namespace {
+
+// A part's name as readers match it: Excel (and the rules of its container) ignores case, tools
+// on Windows write '\\' for '/', and some start names with "/" or "./".
+std::string partKey(std::string_view name)
+{
+    std::string key;
+    for (const char c : name)
+        key += c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (key.starts_with('/') || key.starts_with("./"))
+        key.erase(0, key.starts_with('/') ? 1 : 2);
+    return key;
+}
+
+std::string quotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
+    return list;
+}
+
+} // namespace
+
+// Every entry of the container by its key; two entries that readers take for one part make the
+// file ambiguous (LibreOffice and openpyxl read the last, libzip the first): refused.
+bool SheetSource::State::indexParts()
+{
+    const zip_int64_t n = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!name)
+            return fail("a planilha está danificada (uma entrada do arquivo zip não tem nome)");
+        const auto [at, added] = parts.try_emplace(partKey(name), static_cast<zip_uint64_t>(i));
+        if (added)
+            continue;
+        const char* first = zip_get_name(zip, at->second, 0);
+        return fail("a planilha está danificada: o arquivo zip tem duas vezes a parte " +
+                    quotedForMessage(first, 200) +
+                    (std::strcmp(first, name) == 0
+                         ? std::string()
+                         : " (também como " + quotedForMessage(name, 200) + ")") +
+                    ", e cada programa lê uma delas; recusada");
+    }
+    return true;
+}
+
+zip_int64_t SheetSource::State::locate(const std::string& name) const
+{
+    const auto it = parts.find(partKey(name));
+    return it == parts.end() ? -1 : static_cast<zip_int64_t>(it->second);
+}
+
 std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, bool required)
 {
-    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    const zip_int64_t index = locate(name);
     if (index < 0) {
         if (required)
             fail("a planilha está incompleta: falta a parte " + name);
@@ -396,7 +483,7 @@ std::unique_ptr<ZipPart> SheetSource::State::openPart(const std::string& name, b
                  " da planilha: " + zip_error_strerror(zip_get_error(zip)));
         return nullptr;
     }
-    return std::make_unique<ZipPart>(file, budget, limits.maxMarkupGap);
+    return std::make_unique<ZipPart>(file, inflation, limits.maxMarkupGap);
 }
 
 // The next token; false at the end of the part or on a failure (then with the reason).
@@ -404,17 +491,8 @@ bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from,
                               const std::string& name)
 {
     const QXmlStreamReader::TokenType token = reader.readNext();
-    if (from.overBudget) {
-        return fail("a planilha se expande a mais de " + std::to_string(allowed >> 20) +
-                    " MiB ao ser descomprimida (uma bomba de zip?); recusada");
-    }
-    if (from.damaged)
-        return fail("a planilha está danificada (a parte " + name + " não se descomprime)");
-    if (from.overlong) {
-        return fail("a parte " + name + " da planilha tem um texto ou uma marca de mais de " +
-                    std::to_string(limits.maxMarkupGap >> 20) +
-                    " MiB, o que uma planilha não tem; recusada");
-    }
+    if (stepFailed(from, name))
+        return false;
     if (token == QXmlStreamReader::DTD)
         return fail(
             "a parte " + name +
@@ -424,7 +502,49 @@ bool SheetSource::State::step(QXmlStreamReader& reader, const ZipPart& from,
                     std::to_string(reader.lineNumber()) + ": " +
                     reader.errorString().toStdString() + ")");
     }
+    if (token == QXmlStreamReader::StartElement && ++from.depth > limits.maxDepth) {
+        return fail("a parte " + name + " da planilha tem elementos XML uns dentro dos outros a " +
+                    "mais de " + std::to_string(limits.maxDepth) +
+                    " níveis, o que uma planilha não tem; recusada");
+    }
+    if (token == QXmlStreamReader::EndElement)
+        --from.depth;
     return token != QXmlStreamReader::EndDocument;
+}
+
+// Whether the part's reading stopped at a limit or on damage (then with the reason).
+bool SheetSource::State::stepFailed(const ZipPart& from, const std::string& name)
+{
+    if (from.overBudget) {
+        fail("a planilha se expande a mais de " + std::to_string(inflation.byRatio >> 20) +
+             " MiB ao ser descomprimida (uma bomba de zip?); recusada");
+    } else if (from.unearned) {
+        fail("a parte " + name + " da planilha tem mais de " +
+             std::to_string(inflation.earned >> 20) +
+             " MiB de XML para as linhas e células lidas até ali, o que uma planilha não tem "
+             "(uma bomba de zip?); recusada");
+    } else if (from.damaged) {
+        fail("a planilha está danificada (a parte " + name + " não se descomprime)");
+    } else if (from.overlong) {
+        fail("a parte " + name + " da planilha tem um texto ou uma marca de mais de " +
+             std::to_string(limits.maxMarkupGap >> 20) +
+             " MiB, o que uma planilha não tem; recusada");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Passes over the element just started, to its end.
+void SheetSource::State::skip(QXmlStreamReader& reader, const ZipPart& from,
+                              const std::string& name)
+{
+    for (int depth = 1; depth > 0 && step(reader, from, name);) {
+        if (reader.isStartElement())
+            ++depth;
+        else if (reader.isEndElement())
+            --depth;
+    }
 }
 
 // Reads a whole (small) part, handing every start element to `onStart`.
@@ -435,7 +555,7 @@ bool SheetSource::State::readPart(const std::string& name, bool required,
     if (!p)
         return failure.empty();
     QXmlStreamReader reader(p.get());
-    while (step(reader, *p, name)) {
+    while (failure.empty() && step(reader, *p, name)) { // `onStart` may fail too
         if (reader.isStartElement())
             onStart(reader);
     }
@@ -473,7 +593,9 @@ QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& fr
             if (reader.name() == u"rPh") {
                 ++phonetic;
             } else if (reader.name() == u"t" && phonetic == 0) {
-                text += elementText(reader, from, name);
+                const QString run = elementText(reader, from, name); // within the row's limit
+                if (text.size() < static_cast<qsizetype>(limits.maxRowBytes))
+                    text += run;
                 --depth;
             }
         } else if (reader.isEndElement()) {
@@ -485,46 +607,38 @@ QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& fr
     return unescaped(text);
 }
 
-namespace {
-
-// The text of an ODS paragraph's content: spaces, tabs and line breaks as elements, every
-// nested span's text, no annotation.
-void appendOdsText(QXmlStreamReader& xml, QString& text, qsizetype limit)
+// The text of an ODS paragraph's content, to the paragraph's end: spaces, tabs and line breaks
+// as elements, every nested span's text, no annotation. Past the row's limit nothing is kept.
+void SheetSource::State::appendOdsText(QString& text)
 {
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (text.size() >= limit) {
-            if (token == QXmlStreamReader::StartElement)
-                xml.skipCurrentElement();
-            else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid)
-                return;
-        } else if (token == QXmlStreamReader::Characters) {
-            text += xml.text().left(limit - text.size());
-        } else if (token == QXmlStreamReader::StartElement) {
+    const auto limit = static_cast<qsizetype>(limits.maxRowBytes);
+    for (int depth = 1; depth > 0 && step(xml, *part, "content.xml");) {
+        if (xml.isEndElement()) {
+            --depth;
+        } else if (xml.isCharacters()) {
+            if (text.size() < limit)
+                text += xml.text().left(limit - text.size());
+        } else if (xml.isStartElement()) {
             const QStringView name = xml.name();
+            QString shown;
             if (name == u"s") {
                 const QStringView count = xml.attributes().value(kTextNs, QLatin1String("c"));
-                text += QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000),
+                shown = QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000),
                                 QLatin1Char(' '));
-                xml.skipCurrentElement();
             } else if (name == u"tab") {
-                text += QLatin1Char('\t');
-                xml.skipCurrentElement();
+                shown = QStringLiteral("\t");
             } else if (name == u"line-break") {
-                text += QLatin1Char('\n');
-                xml.skipCurrentElement();
-            } else if (name == u"annotation" || name == u"note") {
-                xml.skipCurrentElement();
-            } else {
-                appendOdsText(xml, text, limit);
+                shown = QStringLiteral("\n");
+            } else if (name != u"annotation" && name != u"note") {
+                ++depth; // a span, a link: its text is the paragraph's
+                continue;
             }
-        } else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid) {
-            return;
+            if (text.size() < limit)
+                text += shown;
+            skip(xml, *part, "content.xml");
         }
     }
 }
-
-} // namespace
 
 QString SheetSource::State::odsText()
 {
@@ -539,57 +653,133 @@ QString SheetSource::State::odsText()
             if (!first)
                 text += QLatin1Char('\n');
             first = false;
-            appendOdsText(xml, text, static_cast<qsizetype>(limits.maxRowBytes));
+            appendOdsText(text);
         } else {
-            xml.skipCurrentElement(); // annotations and anything else that is not the cell's text
+            skip(xml, *part, "content.xml"); // annotations, anything else that is not the text
         }
     }
     return text;
 }
 
-void SheetSource::State::addCell(std::uint32_t column, const CellValue& value, std::uint32_t times)
+// A cell given `times` (an ODS repeat); false when the copies pass the limits.
+bool SheetSource::State::addCell(std::uint32_t column, const CellValue& value, std::uint32_t times)
 {
     if (value.empty())
-        return;
+        return true;
+    earn(1, value.text.size());
     // Past the field limit one more cell is enough to say the row was cut.
     const std::uint32_t room = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         times, std::max<std::uint64_t>(limits.maxFields + 1, column) - column + 1));
+    if (!copied(room - 1, std::uint64_t{room - 1} * value.text.size()))
+        return false;
     for (std::uint32_t i = 0; i < room; ++i)
         cells.emplace_back(column + i, value);
+    return true;
+}
+
+// What a row or a filled cell read allows to be inflated (see SheetLimits).
+void SheetSource::State::earn(std::uint64_t cells, std::uint64_t bytes)
+{
+    inflation.earned += cells * limits.markupPerCell + bytes;
+}
+
+// Cells given another cell's value (a merged area, an ODS repeat), and their text; false past
+// the limits, which a collection never needs.
+bool SheetSource::State::copied(std::uint64_t cells, std::uint64_t bytes)
+{
+    copiedCells += cells;
+    copiedBytes += bytes;
+    if (copiedCells <= limits.maxCopiedCells && copiedBytes <= limits.maxCopiedBytes)
+        return true;
+    return fail("as células que a planilha repete ou mescla passam de " +
+                std::to_string(limits.maxCopiedCells) + " células ou " +
+                std::to_string(limits.maxCopiedBytes >> 20) +
+                " MiB de texto, o que uma coleção não tem; recusada");
+}
+
+// An ODS count (a repeat or a span): 1 when the attribute is absent; false (with the reason)
+// when it is no number up to `most`, the sheet's bound, so that no sum of counts can overflow.
+bool SheetSource::State::countOf(const QXmlStreamAttributes& a, QLatin1String attribute,
+                                 std::uint64_t most, std::uint64_t& count)
+{
+    const QStringView text = a.value(kTableNs, attribute);
+    bool ok = text.isEmpty();
+    count = ok ? 1 : std::max<qulonglong>(text.toULongLong(&ok), 1);
+    if (ok && count <= most)
+        return true;
+    return fail("a planilha pede table:" + std::string(attribute.data()) + "=" +
+                quotedForMessage(utf8(text)) + " perto da linha " + std::to_string(rowNumber + 1) +
+                ", além das " + std::to_string(most) + " que o formato comporta; recusada");
 }
 
 // Whether the part's inflated bytes hold the word "mergeCell" anywhere (a merged area's
 // element, with any prefix, cannot be written without it).
 bool SheetSource::State::mentionsMerges(const std::string& name)
 {
-    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    const zip_int64_t index = locate(name);
     zip_file_t* file =
         index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         return true; // the reading proper says what is wrong
     constexpr std::string_view kWord = "mergeCell";
-    std::uint64_t left = budget;
-    std::string chunk(std::size_t{1} << 16, '\0');
+    std::uint64_t left = inflation.byRatio - inflation.done;
+    const std::size_t chunkSize = std::size_t{1} << 14;
+    const std::unique_ptr<char[]> chunk(new char[chunkSize]); // not cleared: only what is read
     std::size_t kept = 0; // the end of the previous piece, for a word cut in two
     bool found = false;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data() + kept, chunk.size() - kept);
+        const zip_int64_t n = zip_fread(file, chunk.get() + kept, chunkSize - kept);
         if (n <= 0 || static_cast<std::uint64_t>(n) > left) {
             found = n != 0; // a damaged or oversized part: the reading proper says so
             break;
         }
         left -= static_cast<std::uint64_t>(n);
-        const std::string_view piece(chunk.data(), kept + static_cast<std::size_t>(n));
+        const std::string_view piece(chunk.get(), kept + static_cast<std::size_t>(n));
         if (piece.find(kWord) != std::string_view::npos) {
             found = true;
             break;
         }
         kept = std::min(piece.size(), kWord.size() - 1);
-        std::memmove(chunk.data(), piece.data() + piece.size() - kept, kept);
+        std::memmove(chunk.get(), piece.data() + piece.size() - kept, kept);
     }
     zip_fclose(file);
     return found;
 }
+
+namespace {
+
+// A relationship's target as a part name: from the folder `base` unless it starts with '/', "."
+// and ".." resolved; empty when it leaves the container.
+std::string resolvedTarget(const std::string& base, std::string_view target)
+{
+    const std::string whole =
+        target.starts_with('/') ? std::string(target.substr(1)) : base + std::string(target);
+    std::vector<std::string_view> segments;
+    for (std::string_view rest = whole; !rest.empty();) {
+        const std::size_t slash = std::min(rest.find('/'), rest.size());
+        const std::string_view segment = rest.substr(0, slash);
+        rest.remove_prefix(std::min(slash + 1, rest.size()));
+        if (segment == "..") {
+            if (segments.empty())
+                return {};
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+    }
+    std::string name;
+    for (const std::string_view segment : segments)
+        name += (name.empty() ? "" : "/") + std::string(segment);
+    return name;
+}
+
+// The parts a workbook's relationships name: empty where one leaves the container.
+struct XlsxTargets {
+    std::map<std::string, std::string> byId;
+    std::string sharedStrings, styles;
+};
+
+} // namespace
 
 bool SheetSource::State::openXlsx(const std::string& sheet)
 {
@@ -597,151 +787,216 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
     if (!readPart("_rels/.rels", false, [&](QXmlStreamReader& r) {
             if (r.name() == u"Relationship" &&
                 r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
-                workbook = utf8(r.attributes().value(QLatin1String("Target")));
+                workbook = resolvedTarget({}, utf8(r.attributes().value(QLatin1String("Target"))));
         }))
         return false;
-    if (workbook.starts_with('/'))
-        workbook.erase(0, 1);
+    if (workbook.empty())
+        return fail("a planilha aponta para um livro fora dela; recusada");
     const std::size_t slash = workbook.rfind('/');
     const std::string base =
         slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
 
-    std::vector<std::pair<std::string, std::string>> sheets; // name, relationship
+    std::vector<std::string> names, relationships; // the sheets'
+    std::vector<bool> hidden;
     if (!readPart(workbook, true, [&](QXmlStreamReader& r) {
             if (r.name() == u"sheet") {
-                std::string id;
+                relationships.emplace_back();
                 for (const QXmlStreamAttribute& a : r.attributes()) {
                     if (a.name() == u"id" && !a.namespaceUri().isEmpty())
-                        id = utf8(a.value());
+                        relationships.back() = utf8(a.value());
                 }
-                sheets.emplace_back(utf8(r.attributes().value(QLatin1String("name"))), id);
+                names.push_back(utf8(r.attributes().value(QLatin1String("name"))));
+                const QStringView state = r.attributes().value(QLatin1String("state"));
+                hidden.push_back(state == u"hidden" || state == u"veryHidden");
             } else if (r.name() == u"workbookPr") {
                 const QStringView v = r.attributes().value(QLatin1String("date1904"));
                 date1904 = v == u"1" || v == u"true";
             }
         }))
         return false;
-    std::map<std::string, std::string> targets;
-    std::string sharedPath, stylesPath;
-    const auto resolve = [&](QStringView target) {
-        std::string t = utf8(target);
-        return t.starts_with('/') ? t.substr(1) : base + t;
-    };
-    if (!readPart(base + "_rels/" + file + ".rels", true, [&](QXmlStreamReader& r) {
-            if (r.name() != u"Relationship")
-                return;
-            const QStringView type = r.attributes().value(QLatin1String("Type"));
-            const std::string target = resolve(r.attributes().value(QLatin1String("Target")));
-            targets[utf8(r.attributes().value(QLatin1String("Id")))] = target;
-            if (type.endsWith(u"/sharedStrings"))
-                sharedPath = target;
-            else if (type.endsWith(u"/styles"))
-                stylesPath = target;
-        }))
+    XlsxTargets targets;
+    if (!readRelationships(base, base + "_rels/" + file + ".rels", targets))
         return false;
-    if (sheets.empty())
-        return fail("a planilha não tem nenhuma folha");
-    auto chosen = sheets.begin();
-    if (!sheet.empty()) {
-        chosen = std::find_if(sheets.begin(), sheets.end(),
-                              [&](const auto& s) { return s.first == sheet; });
-        if (chosen == sheets.end()) {
-            std::string names;
-            for (const auto& s : sheets)
-                names += (names.empty() ? "" : ", ") + ("\"" + s.first + "\"");
-            return fail("a planilha não tem a folha \"" + sheet + "\"; tem " + names);
-        }
-    }
-    sheetName = chosen->first;
-    const auto target = targets.find(chosen->second);
-    if (target == targets.end())
+    std::size_t chosen = 0;
+    if (!chooseSheet(names, hidden, sheet, chosen))
+        return false;
+    const auto target = targets.byId.find(relationships[chosen]);
+    if (target == targets.byId.end())
         return fail("a planilha está danificada: a folha \"" + sheetName +
                     "\" não aponta para parte nenhuma");
-
-    if (!stylesPath.empty()) {
-        std::map<int, QString> formats;
-        std::vector<int> styleFormats;
-        bool inCellXfs = false;
-        if (!readPart(stylesPath, false, [&](QXmlStreamReader& r) {
-                if (r.name() == u"numFmt") {
-                    formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] =
-                        r.attributes().value(QLatin1String("formatCode")).toString();
-                } else if (r.name() == u"cellXfs") {
-                    inCellXfs = true;
-                } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
-                    inCellXfs = false;
-                } else if (r.name() == u"xf" && inCellXfs && styleFormats.size() < 1000000) {
-                    styleFormats.push_back(r.attributes().value(QLatin1String("numFmtId")).toInt());
-                }
-            }))
-            return false;
-        for (const int id : styleFormats)
-            dateStyles.push_back(isDateFormat(id, formats[id]));
-    }
-    if (!sharedPath.empty()) {
-        if (const std::unique_ptr<ZipPart> p = openPart(sharedPath, false)) {
-            QXmlStreamReader reader(p.get());
-            std::uint64_t held = 0;
-            while (step(reader, *p, sharedPath)) {
-                if (!reader.isStartElement() || reader.name() != u"si")
-                    continue;
-                shared.push_back(utf8(xlsxText(reader, *p, sharedPath)));
-                held += shared.back().size() + sizeof(std::string);
-                if (held > limits.maxSharedStrings) {
-                    return fail("os textos da planilha passam de " +
-                                std::to_string(limits.maxSharedStrings >> 20) +
-                                " MiB na memória; recusada");
-                }
-            }
-        }
-        if (!failure.empty())
-            return false;
-    }
-
-    // The merged areas come after the rows in the sheet's XML: a first pass finds them. The
-    // XML is read only when its bytes name them at all (most sheets have none).
-    if (mentionsMerges(target->second)) {
-        std::uint64_t passBudget = budget;
-        const zip_int64_t index = zip_name_locate(zip, target->second.c_str(), 0);
-        if (index < 0)
-            return fail("a planilha está incompleta: falta a parte " + target->second);
-        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
-        if (!file)
-            return fail("não foi possível ler a parte " + target->second + " da planilha");
-        ZipPart first(file, passBudget, limits.maxMarkupGap);
-        QXmlStreamReader reader(&first);
-        while (step(reader, first, target->second)) {
-            if (!reader.isStartElement() || reader.name() != u"mergeCell")
-                continue;
-            const QStringView ref = reader.attributes().value(QLatin1String("ref"));
-            const qsizetype colon = ref.indexOf(u':');
-            Merge m{};
-            if (colon < 0 || !parseReference(ref.left(colon), m.firstColumn, m.firstRow) ||
-                !parseReference(ref.mid(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
-                m.lastRow < m.firstRow || m.lastColumn < m.firstColumn)
-                continue;
-            if (!addMerge(std::move(m)))
-                return false;
-        }
-        if (!failure.empty())
-            return false;
-        std::stable_sort(merges.begin(), merges.end(),
-                         [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
-    }
+    if (target->second.empty())
+        return fail("a folha \"" + sheetName + "\" aponta para fora da planilha; recusada");
+    if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
+        (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
+        !readMerges(target->second))
+        return false;
 
     sheetPart = target->second;
     part = openPart(sheetPart, true);
     if (!part)
         return false;
     xml.setDevice(part.get());
-    while (step(xml, *part, target->second)) {
+    while (step(xml, *part, sheetPart)) {
         if (xml.isStartElement() && xml.name() == u"sheetData")
             return true;
     }
     if (!failure.empty())
         return false;
     ended = true; // a sheet with no data at all
+    return true;
+}
+
+// The workbook's relationships, from the part `name`, their targets relative to `base`.
+bool SheetSource::State::readRelationships(const std::string& base, const std::string& name,
+                                           XlsxTargets& targets)
+{
+    return readPart(name, true, [&](QXmlStreamReader& r) {
+        if (r.name() != u"Relationship")
+            return;
+        const QXmlStreamAttributes a = r.attributes();
+        const QStringView type = a.value(QLatin1String("Type"));
+        const std::string target =
+            a.value(QLatin1String("TargetMode")) == u"External"
+                ? std::string()
+                : resolvedTarget(base, utf8(a.value(QLatin1String("Target"))));
+        const std::string id = utf8(a.value(QLatin1String("Id")));
+        if (!targets.byId.emplace(id, target).second)
+            fail("a planilha está danificada: a relação " + quotedForMessage(id) +
+                 " do livro aparece duas vezes");
+        if (type.endsWith(u"/sharedStrings"))
+            targets.sharedStrings = target;
+        else if (type.endsWith(u"/styles"))
+            targets.styles = target;
+    });
+}
+
+// The sheet named `wanted` among `names`, or with no name the first not hidden (with a notice
+// naming those passed over: the user sees none of them in the spreadsheet program); false,
+// with the reason, when there is none such or a name is there twice.
+bool SheetSource::State::chooseSheet(const std::vector<std::string>& names,
+                                     const std::vector<bool>& hidden, const std::string& wanted,
+                                     std::size_t& chosen)
+{
+    std::map<QString, std::size_t> seen; // Excel's names differ in more than case
+    for (const std::string& n : names) {
+        if (!seen.try_emplace(QString::fromStdString(n).toCaseFolded(), 0).second)
+            return fail("a planilha está danificada: duas folhas se chamam \"" + n + "\"");
+    }
+    if (names.empty())
+        return fail("a planilha não tem nenhuma folha");
+    chosen = 0;
+    if (!wanted.empty()) {
+        chosen =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), wanted) - names.begin());
+        if (chosen == names.size())
+            return fail("a planilha não tem a folha \"" + wanted + "\"; tem " + quotedList(names));
+    } else {
+        while (chosen < names.size() && hidden[chosen])
+            ++chosen;
+        if (chosen == names.size())
+            return fail("todas as folhas da planilha estão ocultas (" + quotedList(names) +
+                        "); dê --planilha com o nome de uma delas");
+        if (chosen > 0) {
+            const std::vector<std::string> passed(names.begin(), names.begin() + chosen);
+            notice = (chosen == 1 ? "a primeira folha, " : "as primeiras folhas, ") +
+                     quotedList(passed) + (chosen == 1 ? ", está oculta" : ", estão ocultas") +
+                     "; lida a folha \"" + names[chosen] +
+                     "\", a primeira visível (--planilha escolhe outra)";
+        }
+    }
+    sheetName = names[chosen];
+    return true;
+}
+
+// The cell styles that show dates.
+bool SheetSource::State::readStyles(const std::string& name)
+{
+    std::map<int, QString> formats;
+    std::vector<int> styleFormats;
+    bool inCellXfs = false;
+    const bool read = readPart(name, false, [&](QXmlStreamReader& r) {
+        if (r.name() == u"numFmt") {
+            formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                r.attributes().value(QLatin1String("formatCode")).toString();
+        } else if (r.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
+            inCellXfs = false;
+        } else if (r.name() == u"xf" && inCellXfs) {
+            styleFormats.push_back(r.attributes().value(QLatin1String("numFmtId")).toInt());
+        }
+        if (formats.size() > limits.maxStyles || styleFormats.size() > limits.maxStyles)
+            fail("a planilha tem mais de " + std::to_string(limits.maxStyles) +
+                 " formatos de número ou estilos de célula, o que uma planilha não tem; recusada");
+    });
+    if (!read)
+        return false;
+    for (const int id : styleFormats)
+        dateStyles.push_back(isDateFormat(id, formats[id]));
+    return true;
+}
+
+bool SheetSource::State::readSharedStrings(const std::string& name)
+{
+    const std::unique_ptr<ZipPart> p = openPart(name, false);
+    if (!p)
+        return failure.empty();
+    QXmlStreamReader reader(p.get());
+    std::uint64_t held = 0;
+    while (step(reader, *p, name)) {
+        if (!reader.isStartElement() || reader.name() != u"si")
+            continue;
+        shared.push_back(utf8(xlsxText(reader, *p, name)));
+        earn(1, shared.back().size());
+        held += shared.back().size() + sizeof(std::string);
+        if (held > limits.maxSharedStrings) {
+            return fail("os textos da planilha passam de " +
+                        std::to_string(limits.maxSharedStrings >> 20) +
+                        " MiB na memória; recusada");
+        }
+    }
+    return failure.empty();
+}
+
+// The merged areas come after the rows in the sheet's XML: a first pass finds them. The XML is
+// read only when its bytes name them at all (most sheets have none).
+bool SheetSource::State::readMerges(const std::string& name)
+{
+    if (!mentionsMerges(name))
+        return true;
+    Inflation pass = inflation; // the rows' pass takes as much again
+    const zip_int64_t index = locate(name);
+    if (index < 0)
+        return fail("a planilha está incompleta: falta a parte " + name);
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return fail("não foi possível ler a parte " + name + " da planilha");
+    ZipPart first(file, pass, limits.maxMarkupGap);
+    QXmlStreamReader reader(&first);
+    while (step(reader, first, name)) {
+        // As in the rows' pass, markup is earned by the rows and cells it holds, text by itself.
+        if (reader.isCharacters())
+            pass.earned += static_cast<std::uint64_t>(reader.text().size());
+        if (reader.isStartElement() &&
+            (reader.name() == u"row" || reader.name() == u"c" || reader.name() == u"mergeCell"))
+            pass.earned += limits.markupPerCell;
+        if (!reader.isStartElement() || reader.name() != u"mergeCell")
+            continue;
+        const QStringView ref = reader.attributes().value(QLatin1String("ref"));
+        const qsizetype colon = ref.indexOf(u':');
+        Merge m{};
+        if (colon < 0 || !parseReference(ref.left(colon), m.firstColumn, m.firstRow) ||
+            !parseReference(ref.mid(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
+            m.lastRow < m.firstRow || m.lastColumn < m.firstColumn)
+            continue;
+        if (!addMerge(std::move(m)))
+            return false;
+    }
+    if (!failure.empty())
+        return false;
+    std::stable_sort(merges.begin(), merges.end(),
+                     [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
     return true;
 }
 
@@ -770,6 +1025,7 @@ bool SheetSource::State::xlsxRow()
                         ", o limite do formato; nada foi lido dela");
         }
         rowNumber = number;
+        earn(1, 0);
         cells.clear();
         std::uint32_t column = 0;
         notesOfRow.clear();
@@ -781,9 +1037,15 @@ bool SheetSource::State::xlsxRow()
             const QXmlStreamAttributes attributes = xml.attributes();
             const QStringView ref = attributes.value(QLatin1String("r"));
             std::uint32_t refRow = 0;
+            const std::uint32_t least = column; // the one after the cell before
             if (!ref.isEmpty() && !parseReference(ref, column, refRow))
                 return fail("a planilha está danificada: a célula " + utf8(ref) +
                             " não tem um nome válido");
+            // A cell twice in a row would give one column two values, and readers differ on
+            // which is shown.
+            if (column < least)
+                return fail("a planilha está danificada: a célula " + utf8(ref) +
+                            " vem fora de ordem ou repetida na sua linha");
             if (column >= limits.maxColumns)
                 return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                             ", o limite do formato");
@@ -804,12 +1066,12 @@ bool SheetSource::State::xlsxRow()
                                                  // a formula)
                 } else if (xml.name() == u"f") {
                     formula = true;
-                    xml.skipCurrentElement();
+                    skip(xml, *part, partName);
                 } else if (xml.name() == u"is") {
                     inline_ = xlsxText(xml, *part, sheetPart);
                     hasInline = true;
                 } else {
-                    xml.skipCurrentElement();
+                    skip(xml, *part, partName);
                 }
             }
             if (!failure.empty())
@@ -860,7 +1122,8 @@ bool SheetSource::State::xlsxRow()
             } else {
                 cell.text = utf8(value); // a number cell whose value is no number: kept as text
             }
-            addCell(column, cell);
+            if (!addCell(column, cell))
+                return false;
             ++column;
         }
         return failure.empty();
@@ -893,26 +1156,56 @@ bool SheetSource::State::openOds(const std::string& sheet)
     if (!part)
         return false;
     xml.setDevice(part.get());
-    std::vector<std::string> names;
+    // The tables' styles come first: those that hide a table.
+    std::vector<std::string> hiddenStyles, names;
+    std::vector<bool> hidden;
     while (step(xml, *part, "content.xml")) {
+        if (xml.isStartElement() && xml.name() == u"style" && xml.namespaceUri() == kStyleNs &&
+            !readOdsStyle(hiddenStyles))
+            return false;
         if (!xml.isStartElement() || xml.name() != u"table" || xml.namespaceUri() != kTableNs)
             continue;
         const std::string name = utf8(xml.attributes().value(kTableNs, QLatin1String("name")));
-        if (sheet.empty() || name == sheet) {
-            sheetName = name;
-            return true;
-        }
+        const std::string style =
+            utf8(xml.attributes().value(kTableNs, QLatin1String("style-name")));
         names.push_back(name);
-        xml.skipCurrentElement();
+        hidden.push_back(std::find(hiddenStyles.begin(), hiddenStyles.end(), style) !=
+                         hiddenStyles.end());
+        if (sheet.empty() ? !hidden.back() : name == sheet) {
+            std::size_t chosen = 0; // the names after this one are not known: not checked
+            return chooseSheet(names, hidden, sheet.empty() ? std::string() : sheet, chosen);
+        }
+        skip(xml, *part, "content.xml");
     }
     if (!failure.empty())
         return false;
-    if (names.empty())
-        return fail("a planilha não tem nenhuma folha");
-    std::string list;
-    for (const std::string& n : names)
-        list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
-    return fail("a planilha não tem a folha \"" + sheet + "\"; tem " + list);
+    std::size_t chosen = 0;
+    chooseSheet(names, hidden, sheet, chosen); // none was taken: this says why
+    return false;
+}
+
+// An ODS style just started: a table's style that hides it adds its name to `hiddenStyles`.
+bool SheetSource::State::readOdsStyle(std::vector<std::string>& hiddenStyles)
+{
+    const QXmlStreamAttributes a = xml.attributes();
+    const bool table = a.value(kStyleNs, QLatin1String("family")) == u"table";
+    const std::string name = utf8(a.value(kStyleNs, QLatin1String("name")));
+    for (int depth = 1; depth > 0 && step(xml, *part, "content.xml");) {
+        if (xml.isEndElement()) {
+            --depth;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        ++depth;
+        if (table && xml.name() == u"table-properties" &&
+            xml.attributes().value(kTableNs, QLatin1String("display")) == u"false")
+            hiddenStyles.push_back(name);
+    }
+    if (hiddenStyles.size() > limits.maxStyles)
+        return fail("a planilha tem mais de " + std::to_string(limits.maxStyles) +
+                    " estilos de folha, o que uma planilha não tem; recusada");
+    return failure.empty();
 }
 
 // The next ODS row into `cells`: a row repeated gives itself again first; empty rows are passed
@@ -929,94 +1222,15 @@ bool SheetSource::State::odsRow()
             return false;
         if (!xml.isStartElement() || xml.name() != u"table-row")
             continue;
-        const QStringView repeatedText =
-            xml.attributes().value(kTableNs, QLatin1String("number-rows-repeated"));
-        const std::uint64_t repeated =
-            repeatedText.isEmpty() ? 1 : std::max<qulonglong>(repeatedText.toULongLong(), 1);
+        std::uint64_t repeated = 1;
+        if (!countOf(xml.attributes(), QLatin1String("number-rows-repeated"), limits.maxRows,
+                     repeated))
+            return false;
         const std::uint64_t first = std::uint64_t{rowNumber} + 1;
+        earn(1, 0);
         cells.clear();
         notesOfRow.clear();
-        std::uint64_t column = 0;
-        while (step(xml, *part, "content.xml")) {
-            if (xml.isEndElement() && xml.name() == u"table-row")
-                break;
-            if (!xml.isStartElement())
-                continue;
-            const bool covered = xml.name() == u"covered-table-cell";
-            if (!covered && xml.name() != u"table-cell") {
-                xml.skipCurrentElement();
-                continue;
-            }
-            const QXmlStreamAttributes a = xml.attributes();
-            const QStringView times = a.value(kTableNs, QLatin1String("number-columns-repeated"));
-            const std::uint64_t count =
-                times.isEmpty() ? 1 : std::max<qulonglong>(times.toULongLong(), 1);
-            const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
-            const bool formula = !a.value(kTableNs, QLatin1String("formula")).isEmpty();
-            const std::uint64_t rowsSpanned =
-                a.value(kTableNs, QLatin1String("number-rows-spanned")).toULongLong();
-            const std::uint64_t columnsSpanned =
-                a.value(kTableNs, QLatin1String("number-columns-spanned")).toULongLong();
-            CellValue cell;
-            const QString shown = odsText();
-            if (!failure.empty())
-                return false;
-            if (type == u"float" || type == u"percentage" || type == u"currency") {
-                if (const auto n = numberOf(utf8(a.value(kOfficeNs, QLatin1String("value"))))) {
-                    cell.type = CellType::Number;
-                    cell.number = *n;
-                    cell.text = shortest(*n);
-                } else {
-                    cell.text = utf8(shown);
-                }
-            } else if (type == u"date") {
-                if (const auto serial =
-                        serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
-                    cell.type = CellType::Date;
-                    cell.number = *serial;
-                    cell.text = isoOfSerial(*serial);
-                } else {
-                    cell.text = utf8(shown);
-                }
-            } else if (type == u"boolean") {
-                cell.type = CellType::Boolean;
-                cell.number =
-                    a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
-                cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
-            } else if (type == u"string") {
-                const QStringView given =
-                    a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
-                cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
-            } else if (type.isEmpty() && formula) {
-                if (column < limits.maxColumns)
-                    notesOfRow.emplace_back(column,
-                                            columnLetters(static_cast<std::uint32_t>(column)) +
-                                                std::to_string(first));
-            } else {
-                cell.text = utf8(shown);
-            }
-            if (column + count > limits.maxColumns && !cell.empty())
-                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
-                            ", o limite do formato");
-            if (!covered && (rowsSpanned > 1 || columnsSpanned > 1) && first <= limits.maxRows &&
-                column < limits.maxColumns) {
-                Merge m{};
-                m.firstRow = static_cast<std::uint32_t>(first);
-                m.firstColumn = static_cast<std::uint32_t>(column);
-                m.lastRow = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                    first + std::max<std::uint64_t>(rowsSpanned, 1) - 1, limits.maxRows));
-                m.lastColumn = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                    column + std::max<std::uint64_t>(columnsSpanned, 1) - 1, limits.maxColumns));
-                if (!addMerge(std::move(m)))
-                    return false;
-            }
-            if (column < limits.maxColumns)
-                addCell(
-                    static_cast<std::uint32_t>(column), cell,
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(count, limits.maxColumns)));
-            column += count;
-        }
-        if (!failure.empty())
+        if (!odsCells(first))
             return false;
         if (cells.empty() && notesOfRow.empty() &&
             !coveredBelow(
@@ -1030,11 +1244,104 @@ bool SheetSource::State::odsRow()
             return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
                         ", o limite do formato; nada foi lido dela");
         }
+        std::uint64_t bytes = 0;
+        for (const auto& c : cells)
+            bytes += c.second.text.size();
+        if (!copied((repeated - 1) * cells.size(), (repeated - 1) * bytes))
+            return false;
         rowNumber = static_cast<std::uint32_t>(first);
         repeatLeft = static_cast<std::uint32_t>(repeated - 1);
         return true;
     }
     return false;
+}
+
+// The cells of the ODS row `row` just started, to its end, into `cells`.
+bool SheetSource::State::odsCells(std::uint64_t row)
+{
+    std::uint64_t column = 0;
+    while (step(xml, *part, "content.xml")) {
+        if (xml.isEndElement() && xml.name() == u"table-row")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        const bool covered = xml.name() == u"covered-table-cell";
+        if (!covered && xml.name() != u"table-cell") {
+            skip(xml, *part, "content.xml");
+            continue;
+        }
+        const QXmlStreamAttributes a = xml.attributes();
+        std::uint64_t count = 1, rowsSpanned = 1, columnsSpanned = 1;
+        if (!countOf(a, QLatin1String("number-columns-repeated"), limits.maxColumns, count) ||
+            !countOf(a, QLatin1String("number-rows-spanned"), limits.maxRows, rowsSpanned) ||
+            !countOf(a, QLatin1String("number-columns-spanned"), limits.maxColumns, columnsSpanned))
+            return false;
+        const QString shown = odsText();
+        if (!failure.empty())
+            return false;
+        const CellValue cell = odsCell(a, shown, column, row);
+        if (column + count > limits.maxColumns && !cell.empty())
+            return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
+                        ", o limite do formato");
+        if (!covered && (rowsSpanned > 1 || columnsSpanned > 1) && row <= limits.maxRows &&
+            column < limits.maxColumns) {
+            Merge m{};
+            m.firstRow = static_cast<std::uint32_t>(row);
+            m.firstColumn = static_cast<std::uint32_t>(column);
+            m.lastRow = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(row + rowsSpanned - 1, limits.maxRows));
+            m.lastColumn = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(column + columnsSpanned - 1, limits.maxColumns));
+            if (!addMerge(std::move(m)))
+                return false;
+        }
+        if (column < limits.maxColumns &&
+            !addCell(static_cast<std::uint32_t>(column), cell, static_cast<std::uint32_t>(count)))
+            return false;
+        column += count;
+    }
+    return failure.empty();
+}
+
+// An ODS cell's value by its type; a formula without one noted.
+CellValue SheetSource::State::odsCell(const QXmlStreamAttributes& a, const QString& shown,
+                                      std::uint64_t column, std::uint64_t row)
+{
+    const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
+    CellValue cell;
+    if (type == u"float" || type == u"percentage" || type == u"currency") {
+        if (const auto n = numberOf(utf8(a.value(kOfficeNs, QLatin1String("value"))))) {
+            cell.type = CellType::Number;
+            cell.number = *n;
+            cell.text = shortest(*n);
+            return cell;
+        }
+    } else if (type == u"date") {
+        if (const auto serial =
+                serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
+            cell.type = CellType::Date;
+            cell.number = *serial;
+            cell.text = isoOfSerial(*serial);
+            return cell;
+        }
+    } else if (type == u"boolean") {
+        cell.type = CellType::Boolean;
+        cell.number = a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
+        cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
+        return cell;
+    } else if (type == u"string") {
+        const QStringView given =
+            a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
+        cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
+        return cell;
+    } else if (type.isEmpty() && !a.value(kTableNs, QLatin1String("formula")).isEmpty()) {
+        if (column < limits.maxColumns)
+            notesOfRow.emplace_back(column, columnLetters(static_cast<std::uint32_t>(column)) +
+                                                std::to_string(row));
+        return cell;
+    }
+    cell.text = utf8(shown);
+    return cell;
 }
 
 // The merged areas that reach row `row`, in `active`; those that ended before it dropped.
@@ -1055,17 +1362,22 @@ bool SheetSource::State::coveredBelow(std::uint32_t row)
     });
 }
 
-// A merged area, once its bounds are known; false when the areas together cover more cells
-// than a sheet of the field limit's width could (a file made to multiply its rows).
+// A merged area, once its bounds are known (one that starts past the rows or fields read is
+// left out); false when the areas are more, or cover more cells, than the limits allow (a file
+// made to multiply its rows).
 bool SheetSource::State::addMerge(Merge m)
 {
+    if (m.firstRow > limits.maxRows || m.firstColumn >= limits.maxFields)
+        return true;
     m.lastColumn =
         std::min<std::uint32_t>(m.lastColumn, static_cast<std::uint32_t>(limits.maxFields));
     m.lastRow = std::min(m.lastRow, limits.maxRows);
-    mergedCells += std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1);
-    if (mergedCells > kMostMergedCells)
-        return fail("as áreas mescladas da planilha cobrem mais de " +
-                    std::to_string(kMostMergedCells) + " células; recusada");
+    if (merges.size() >= limits.maxMergedAreas)
+        return fail("a planilha tem mais de " + std::to_string(limits.maxMergedAreas) +
+                    " áreas mescladas, o que uma coleção não tem; recusada");
+    if (!copied(std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1) - 1,
+                0))
+        return false;
     m.name = columnLetters(m.firstColumn) + std::to_string(m.firstRow) + ":" +
              columnLetters(m.lastColumn) + std::to_string(m.lastRow);
     merges.push_back(std::move(m));
@@ -1088,6 +1400,10 @@ bool SheetSource::State::giveRow(InputRow& row)
             const auto it = std::find_if(cells.begin(), cells.end(),
                                          [&](const auto& c) { return c.first == m.firstColumn; });
             m.value = it == cells.end() ? CellValue{} : it->second;
+            const std::uint64_t area =
+                std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1);
+            if (!copied(0, (area - 1) * m.value->text.size()))
+                return false;
         }
         if (!header && m.value && !m.value->empty())
             n = std::max(n, std::size_t{m.lastColumn} + 1);
@@ -1171,6 +1487,11 @@ const std::string& SheetSource::sheetName() const
     return state_->sheetName;
 }
 
+const std::string& SheetSource::notice() const
+{
+    return state_->notice;
+}
+
 namespace {
 
 std::string zipFailure(int error)
@@ -1189,14 +1510,15 @@ std::string zipFailure(int error)
 
 bool SheetSource::State::start(std::uint64_t size, const std::string& sheet)
 {
-    allowed =
-        std::min(limits.maxInflated, std::max(limits.inflationFloor, size * limits.inflationRatio));
-    budget = allowed;
-    if (zip_name_locate(zip, "[Content_Types].xml", 0) >= 0) {
+    inflation.byRatio = std::max(limits.inflationFloor, size * limits.inflationRatio);
+    inflation.earned = limits.inflationFloor;
+    if (!indexParts())
+        return false;
+    if (locate("[Content_Types].xml") >= 0) {
         format = SheetFormat::Xlsx;
         return openXlsx(sheet);
     }
-    if (zip_name_locate(zip, "content.xml", 0) >= 0 || zip_name_locate(zip, "mimetype", 0) >= 0) {
+    if (locate("content.xml") >= 0 || locate("mimetype") >= 0) {
         format = SheetFormat::Ods;
         return openOds(sheet);
     }

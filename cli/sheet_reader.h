@@ -13,8 +13,9 @@
 // A row with no cell holding anything is no row, as a blank line of a CSV file is not.
 //
 // Hostile files are refused, never followed: a part that inflates past the limits (a zip
-// bomb), rows or columns past the format's bounds, an XML document type declaration (whose
-// entities could expand without end), a damaged or password-protected container.
+// bomb), rows or columns past the format's bounds, counts or nesting past SheetLimits, an XML
+// document type declaration (whose entities could expand without end), a damaged,
+// password-protected or ambiguous container (one part twice, a part outside it).
 
 #include "cli/rows.h"
 
@@ -26,12 +27,14 @@
 namespace talumo::batch {
 
 struct SheetLimits {
-    // Bytes inflated from all parts: the file's size times inflationRatio, at least
-    // inflationFloor, at most maxInflated. Real sheets inflate some ten times; a zip bomb, a
-    // thousand.
-    std::uint64_t maxInflated = std::uint64_t{2} << 30;
+    // Bytes inflated from all parts, checked as they inflate: at most inflationRatio times the
+    // file's size (real sheets inflate ten to twenty times, a zip bomb a thousand), and at most
+    // inflationFloor plus markupPerCell for every row and every filled cell read so far (with
+    // the filled cells' text), so that markup which gives nothing is refused early however large
+    // the file, and a large sheet is never refused for its size alone.
     std::uint64_t inflationFloor = std::uint64_t{64} << 20;
     std::uint64_t inflationRatio = 200;
+    std::uint64_t markupPerCell = 2048; // LibreOffice writes some 110 bytes a cell, Excel 40
     std::uint64_t maxSharedStrings = std::uint64_t{256}
                                      << 20;         // XLSX's shared texts, held in memory
     std::size_t maxRowBytes = std::size_t{1} << 20; // a row's text, as for a CSV record
@@ -41,6 +44,17 @@ struct SheetLimits {
     std::size_t maxFields = 4096;     // a row's fields, as for a CSV record
     std::uint32_t maxRows = 1048576;  // rows of a sheet (both formats' bound)
     std::uint32_t maxColumns = 16384; // columns of a sheet (XLSX's bound)
+    // Elements inside one another: a sheet's parts nest some ten deep; the XML reader keeps
+    // every open element.
+    int maxDepth = 100;
+    // XLSX's number formats and cell styles, ODS's styles that hide a table, each held in
+    // memory (Excel allows 64,000 cell styles).
+    std::size_t maxStyles = 65536;
+    std::size_t maxMergedAreas = 65536; // each held in memory until its last row
+    // Cells that take another cell's value (a merged area, an ODS cell or row repeated), and
+    // the bytes of text they take: the output they give comes from no bytes of the file.
+    std::uint64_t maxCopiedCells = std::uint64_t{1} << 24;
+    std::uint64_t maxCopiedBytes = std::uint64_t{1} << 30;
 };
 
 class SheetSource final : public RowSource {
@@ -61,6 +75,9 @@ public:
     const std::string& failure() const override;
 
     const std::string& sheetName() const;
+    // What the user should know of the sheet chosen (the first sheet was hidden); empty if
+    // nothing.
+    const std::string& notice() const;
 
     struct State;
 
