@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/case_file.h"
 #include "cli/csv_rows.h"
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
@@ -204,33 +205,14 @@ Observations readObservations(const Request& request)
     return o;
 }
 
-// Whether every text of the report's record can be printed as given; if not, says why.
+// Whether the report can be drawn and the measurements' texts printed (the record's own texts
+// are checked by caseRecord()); if not, says why.
 bool reportTextsPrint(const Request& request)
 {
     if (!facesReady()) {
         say(std::string_view(
             "as fontes do relatório não puderam ser carregadas; nada foi gravado"));
         return false;
-    }
-    const struct {
-        const char* option;
-        const QString& text;
-        bool identity;
-    } fields[] = {
-        {"--caso", request.caseId, true},
-        {"--examinador", request.examiner, true},
-        {"--registro", request.registration, true},
-        {"--instituicao", request.institution, false},
-        {"--medido-por", request.measuredBy, false},
-        {"--instrumento", request.instrument, false},
-        {"--local", request.place, false},
-    };
-    for (const auto& field : fields) {
-        const QString problem = unprintable(field.text, field.identity);
-        if (!problem.isEmpty()) {
-            say(QLatin1String(field.option) + QStringLiteral(": ") + problem);
-            return false;
-        }
     }
     // A measurement's text is quoted in its warning.
     for (int k = 1; k <= kMeasurementCount; ++k) {
@@ -257,6 +239,7 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
     }
     const bool wantsReport = !request.report.isEmpty();
     Observations observations;
+    CaseRecord record;
     if (wantsReport) {
         if (!reportTextsPrint(request))
             return ExitStatus::Failed;
@@ -276,6 +259,11 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
             say(option + QStringLiteral(": ") + observations.problem);
             return ExitStatus::Failed;
         }
+        record = caseRecord(request, observations.text);
+        if (!record.problem.isEmpty()) {
+            say(record.problem);
+            return ExitStatus::Failed;
+        }
     }
 
     const EstimationResult r = estimate(reading.values);
@@ -285,16 +273,7 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
         out.write(resultText(r, mark));
 
     if (wantsReport) {
-        ReportInfo info;
-        info.caseId = request.caseId;
-        info.institution = request.institution;
-        info.examiner = request.examiner;
-        info.registration = request.registration;
-        info.measuredBy = request.measuredBy;
-        info.instrument = request.instrument;
-        info.place = request.place;
-        info.examined = request.examined;
-        info.observations = observations.text;
+        ReportInfo& info = record.info;
         info.decimalMark = mark;
         OutputFile pdf;
         if (!pdf.open(pathBytes(request.report).toStdString()) ||

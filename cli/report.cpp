@@ -21,8 +21,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QThread>
 
 #include <algorithm>
@@ -290,8 +290,8 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
 
     out += QStringLiteral("<h3>Requisição</h3>") + tableStart();
     out += row({QStringLiteral("<b>Autoridade requisitante</b>"), givenOrBlank(info.requester)});
-    out += row({QStringLiteral("<b>Requisição ou documento nº</b>"),
-                givenOrBlank(info.requestNumber)});
+    out += row(
+        {QStringLiteral("<b>Requisição ou documento nº</b>"), givenOrBlank(info.requestNumber)});
     out += row({QStringLiteral("<b>Vestígio (identificação do crânio)</b>"),
                 givenOrBlank(info.evidenceId)});
     out += row({QStringLiteral("<b>Recebido em</b>"),
@@ -421,8 +421,7 @@ QString results(const Html& h, const ReportInfo& info, const SkullReading& readi
 
 QString constantsUsed(const Html& h)
 {
-    QString out = QStringLiteral(
-        "<h3>Coeficientes e limites usados</h3>");
+    QString out = QStringLiteral("<h3>Coeficientes e limites usados</h3>");
     out +=
         QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
                        "e<sup>Logito</sup>); Prob = P truncado a quatro decimais, no mínimo %4. "
@@ -484,10 +483,10 @@ QString method(const Html& h, const ReportInfo& info, const EstimationResult& r)
                .arg(h.number(0.5));
     out += QStringLiteral(
                "<p><b>Acurácia declarada.</b> O texto de ajuda do programa diz que a regressão "
-        "logística tem em média %1% de acerto. Esse número é do estudo de referência, na "
-        "amostra dele; não é uma medida deste laboratório nem deste crânio. A estimativa só "
-        "vale para crânios de uma população semelhante à da amostra de referência, e o "
-        "programa não corrige para outras populações, idades ou estados de conservação.</p>")
+               "logística tem em média %1% de acerto. Esse número é do estudo de referência, na "
+               "amostra dele; não é uma medida deste laboratório nem deste crânio. A estimativa só "
+               "vale para crânios de uma população semelhante à da amostra de referência, e o "
+               "programa não corrige para outras populações, idades ou estados de conservação.</p>")
                .arg(h.number(82.7));
     if (!info.undecided) {
         out += QStringLiteral(
@@ -497,7 +496,7 @@ QString method(const Html& h, const ReportInfo& info, const EstimationResult& r)
         const auto [low, high] = *info.undecided;
         const bool inside = r.probability >= low && r.probability <= high;
         out += QStringLiteral("<p><b>Faixa de indecisão fixada pelo laboratório:</b> P de %1 a "
-                              "%2. P = %3 está %4. O veredito calculado (%5) não muda.</p>")
+                              "%2. P = %3 está %4. O veredito calculado, %5, não muda.</p>")
                    .arg(h.number(low), h.number(high), h.probability(r.logit, r.probability),
                         inside ? QStringLiteral("dentro dela: <b>o resultado da regressão "
                                                 "logística não decide o sexo deste crânio</b>")
@@ -514,8 +513,7 @@ std::pair<double, double> wilson(qint64 right, qint64 n)
     const double p = static_cast<double>(right) / static_cast<double>(n);
     const double nn = static_cast<double>(n);
     const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
-    const double half =
-        z / (1 + z * z / nn) * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn));
+    const double half = z / (1 + z * z / nn) * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn));
     return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
@@ -620,8 +618,8 @@ QString signature(const ReportInfo& info)
                "<p><br><br>______________________________________________________________<br>"
                "Assinatura do(a) revisor(a) técnico(a)<br>Nome: %4</p>"
                "</td></tr></table>")
-        .arg(givenOrBlank(info.place), givenOrBlank(info.examiner),
-             givenOrBlank(info.registration), givenOrBlank(info.reviewer));
+        .arg(givenOrBlank(info.place), givenOrBlank(info.examiner), givenOrBlank(info.registration),
+             givenOrBlank(info.reviewer));
 }
 
 // A text on one line, without control characters (which XML metadata cannot hold).
@@ -713,8 +711,7 @@ void keepHeadingsWithText(QTextDocument& document, double pageHeight)
         document.pageCount(); // the layout, now
         QAbstractTextDocumentLayout* layout = document.documentLayout();
         bool moved = false;
-        for (QTextBlock block = document.begin(); block.isValid() && !moved;
-             block = block.next()) {
+        for (QTextBlock block = document.begin(); block.isValid() && !moved; block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
             if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 continue;
@@ -753,8 +750,7 @@ void drawFooter(QPainter& painter, const QRectF& page, double margin, const Repo
     const QString caseText = painter.fontMetrics().elidedText(
         QStringLiteral("TALUMO, relatório nº %1, caso %2")
             .arg(oneLine(reportNumberOf(info)), oneLine(info.caseId)),
-        Qt::ElideMiddle,
-        static_cast<int>(box.width() * 0.75));
+        Qt::ElideMiddle, static_cast<int>(box.width() * 0.75));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, caseText);
     painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, pageText);
 }
@@ -849,7 +845,8 @@ Observations observationsFromText(const QString& text)
 {
     Observations o = linesFromText(text, kObservationsLimit);
     if (!o.problem.isEmpty())
-        o.problem = QStringLiteral("as observações passam de %1 caracteres").arg(kObservationsLimit);
+        o.problem =
+            QStringLiteral("as observações passam de %1 caracteres").arg(kObservationsLimit);
     return o;
 }
 

@@ -42,7 +42,7 @@ struct ReportInfo {
     QString caseId;
     QString reportNumber; // given, or made from the case and `when`
     QString institution;
-    QString address; // the laboratory's
+    QString address;       // the laboratory's
     QString requester;     // the requesting authority
     QString requestNumber; // its request or document number
     QString evidenceId;    // the skull's evidence identifier
