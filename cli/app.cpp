@@ -11,6 +11,7 @@
 #include "cli/reference_digest.h"
 #include "cli/report.h"
 #include "cli/sheet_reader.h"
+#include "cli/signing.h"
 #include "cli/single.h"
 #include "cli/usage.h"
 #include "cli/validation_report.h"
@@ -275,9 +276,22 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
     if (wantsReport) {
         ReportInfo& info = record.info;
         info.decimalMark = mark;
+        QByteArray bytes = reportPdf(info, reading, r);
+        if (!request.signNick.isEmpty()) {
+            // Signed before anything is written: a failed signature leaves the earlier file.
+            const SignedPdf signedPdf =
+                signPdf(bytes, {request.signNick, request.nssDatabase, request.pinDescriptor,
+                                QStringLiteral("Relatório nº ") + reportNumberOf(info)});
+            if (!signedPdf.problem.isEmpty()) {
+                say(QStringLiteral("--assinar: ") + signedPdf.problem +
+                    QStringLiteral("; nada foi gravado"));
+                return ExitStatus::Failed;
+            }
+            bytes = signedPdf.pdf;
+        }
         OutputFile pdf;
-        if (!pdf.open(pathBytes(request.report).toStdString()) ||
-            !pdf.write(reportPdf(info, reading, r).toStdString()) || !pdf.commit()) {
+        if (!pdf.open(pathBytes(request.report).toStdString()) || !pdf.write(bytes.toStdString()) ||
+            !pdf.commit()) {
             say(pdf.error());
             return ExitStatus::Failed;
         }
