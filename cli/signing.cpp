@@ -151,8 +151,7 @@ std::optional<QByteArray> cmsSignature(const QByteArray& digest, const QString& 
     CERTCertificate* cert = PK11_FindCertFromNickname(name.constData(), &pins);
     if (!cert) {
         problem = pins.problem.isEmpty()
-                      ? QStringLiteral("o certificado \"%1\" não está no banco NSS: %2")
-                            .arg(nick, nssError())
+                      ? QStringLiteral("o certificado \"%1\" não está no banco NSS").arg(nick)
                       : pins.problem;
         return std::nullopt;
     }
