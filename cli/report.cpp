@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QThread>
 
 #include <algorithm>
@@ -259,6 +260,9 @@ QString tableStart()
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
 }
 
+QString questionsAsked(const ReportInfo& info);
+QString endMark(const ReportInfo& info);
+
 // The heading, the statement about warned values and who examined, where and with what.
 QString identification(const ReportInfo& info, const SkullReading& reading)
 {
@@ -267,7 +271,6 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
         out += QStringLiteral("<p>Instituição ou laboratório: %1</p>").arg(kBlank);
     else
         out += QStringLiteral("<p class=\"institution\">%1</p>").arg(userHtml(info.institution));
-    out += QStringLiteral("<p>Endereço: %1</p>").arg(givenOrBlank(info.address));
     out += QStringLiteral("<h2>Relatório de estimativa do sexo pelo crânio (TALUMO)</h2>");
     out += QStringLiteral("<p><b>Relatório nº %1</b></p>").arg(userHtml(reportNumberOf(info)));
 
@@ -289,6 +292,7 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
     }
 
     out += QStringLiteral("<h3>Requisição</h3>") + tableStart();
+    out += row({QStringLiteral("<b>Endereço do laboratório</b>"), givenOrBlank(info.address)});
     out += row({QStringLiteral("<b>Autoridade requisitante</b>"), givenOrBlank(info.requester)});
     out += row(
         {QStringLiteral("<b>Requisição ou documento nº</b>"), givenOrBlank(info.requestNumber)});
@@ -296,18 +300,18 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
                 givenOrBlank(info.evidenceId)});
     out += row({QStringLiteral("<b>Recebido em</b>"),
                 info.received.isValid() ? dayInWords(info.received) : kBlank});
-    out += QStringLiteral("</table><p></p>");
+    out += QStringLiteral("</table>") + questionsAsked(info);
 
     out += tableStart();
-    out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
     out += row({QStringLiteral("<b>Relatório nº</b>"), userHtml(reportNumberOf(info))});
+    out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
     out += row({QStringLiteral("<b>Examinador(a)</b>"), givenOrBlank(info.examiner)});
-    out += row({QStringLiteral("<b>Revisor(a) técnico(a)</b>"), givenOrBlank(info.reviewer)});
     out += row({QStringLiteral("<b>Medido por</b>"), givenOrBlank(info.measuredBy)});
     out += row({QStringLiteral("<b>Instrumento de medida</b>"), givenOrBlank(info.instrument)});
     out += row({QStringLiteral("<b>Local do exame</b>"), givenOrBlank(info.place)});
     out += row({QStringLiteral("<b>Data do exame</b>"),
                 info.examined.isValid() ? dayInWords(info.examined) : kBlank});
+    out += row({QStringLiteral("<b>Revisor(a) técnico(a)</b>"), givenOrBlank(info.reviewer)});
     out += row({QStringLiteral("<b>Relatório gerado em</b>"), momentInWords(info.when)});
     out += row({QStringLiteral("<b>Programa</b>"), kProgram});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
@@ -606,7 +610,7 @@ QString endMark(const ReportInfo& info)
         .arg(userHtml(reportNumberOf(info)));
 }
 
-// One table cell, so that the block is never split across two pages.
+// One table cell, which the layout keeps on one page, with the report's end mark.
 QString signature(const ReportInfo& info)
 {
     return QStringLiteral(
@@ -614,12 +618,12 @@ QString signature(const ReportInfo& info)
                "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr><td>"
                "<p>Local: %1<br>Data: ____ de ____________________ de ________</p>"
                "<p><br><br>______________________________________________________________<br>"
-               "Assinatura do(a) examinador(a)<br>Nome: %2<br>Registro profissional: %3</p>"
+               "Assinatura<br>Nome: %2<br>Registro profissional: %3</p>"
                "<p><br><br>______________________________________________________________<br>"
-               "Assinatura do(a) revisor(a) técnico(a)<br>Nome: %4</p>"
+               "Assinatura do(a) revisor(a) técnico(a)<br>Nome do(a) revisor(a): %4</p>%5"
                "</td></tr></table>")
         .arg(givenOrBlank(info.place), givenOrBlank(info.examiner), givenOrBlank(info.registration),
-             givenOrBlank(info.reviewer));
+             givenOrBlank(info.reviewer), endMark(info));
 }
 
 // A text on one line, without control characters (which XML metadata cannot hold).
@@ -718,11 +722,18 @@ void keepHeadingsWithText(QTextDocument& document, double pageHeight)
             const QRectF here = layout->blockBoundingRect(block);
             bool alone = false;
             if (format.headingLevel() > 0 && block.next().isValid()) {
-                // Where the first line of what follows ends.
+                // Where the first line of what follows ends; a table of one cell (the
+                // signature), where it ends, if it fits on a page.
                 const QTextBlock next = block.next();
                 double end = layout->blockBoundingRect(next).top();
                 if (next.layout() && next.layout()->lineCount() > 0)
                     end += next.layout()->lineAt(0).rect().bottom();
+                QTextTable* table = QTextCursor(next).currentTable();
+                if (table && table->rows() == 1 && table->columns() == 1) {
+                    const QRectF whole = layout->frameBoundingRect(table);
+                    if (whole.bottom() - here.top() < pageHeight * 0.8)
+                        end = whole.bottom();
+                }
                 alone = pageOf(here.top(), pageHeight) != pageOf(end, pageHeight);
             }
             if (!alone)
@@ -748,9 +759,9 @@ void drawFooter(QPainter& painter, const QRectF& page, double margin, const Repo
                      painter.fontMetrics().height());
     const QString pageText = QStringLiteral("página %1 de %2").arg(number).arg(count);
     const QString caseText = painter.fontMetrics().elidedText(
-        QStringLiteral("TALUMO, relatório nº %1, caso %2")
-            .arg(oneLine(reportNumberOf(info)), oneLine(info.caseId)),
-        Qt::ElideMiddle, static_cast<int>(box.width() * 0.75));
+        QStringLiteral("TALUMO, relatório do caso %1, nº %2")
+            .arg(oneLine(info.caseId), oneLine(reportNumberOf(info))),
+        Qt::ElideMiddle, static_cast<int>(box.width() * 0.8));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, caseText);
     painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, pageText);
 }
@@ -862,9 +873,9 @@ Observations observationsFromUtf8(const QByteArray& bytes)
 QString reportHtml(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r)
 {
     const Html h(info.decimalMark);
-    return identification(info, reading) + questionsAsked(info) + measurements(h, reading, r) +
+    return identification(info, reading) + measurements(h, reading, r) +
            results(h, info, reading, r) + method(h, info, r) + labValidation(h, info) +
-           conclusion(info) + constantsUsed(h) + statements() + signature(info) + endMark(info);
+           conclusion(info) + constantsUsed(h) + statements() + signature(info);
 }
 
 QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r)
@@ -919,8 +930,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
 
         writer.setDocumentXmpMetadata(xmpMetadata(
             title, oneLine(info.examiner).trimmed(),
-            oneLine(QStringLiteral("Estimativa do sexo pelo crânio, caso ") + info.caseId +
-                    QStringLiteral(", relatório nº ") + reportNumberOf(stamped)),
+            oneLine(QStringLiteral("Estimativa do sexo pelo crânio, caso ") + info.caseId),
             oneLine(reportNumberOf(stamped)), stamped.when));
 
         QPainter painter(&writer);

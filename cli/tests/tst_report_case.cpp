@@ -170,9 +170,10 @@ void ReportCase::completeReport_data()
     QTest::newRow("reviewer") << QStringLiteral("Revisor\\(a\\) técnico\\(a\\) +João Souza");
     QTest::newRow("number on the page") << QStringLiteral("Relatório nº LAF-2026-0042");
     QTest::newRow("number in the footer")
-        << QStringLiteral("relatório nº LAF-2026-0042, caso IC-2026/0042 +página 1 de \\d");
-    QTest::newRow("end mark") << QStringLiteral("Fim do relatório nº LAF-2026-0042\\s*\\S*\\s*"
-                                                "TALUMO, relatório nº [^\\n]+página (\\d) de \\1");
+        << QStringLiteral("relatório do caso IC-2026/0042, nº LAF-2026-0042 +página 1 de \\d");
+    QTest::newRow("end mark") << QStringLiteral(
+        "Fim do relatório nº LAF-2026-0042\\s*\\S*\\s*"
+        "TALUMO, relatório do caso [^\\n]+página (\\d) de \\1");
     QTest::newRow("only the item")
         << QStringLiteral("Os resultados referem-se somente ao item examinado");
     QTest::newRow("in full") << QStringLiteral("só pode ser reproduzido por inteiro");
@@ -363,7 +364,7 @@ void ReportCase::layout()
         QVERIFY(lines.size() >= 4);
         const QString lastText = lines.at(lines.size() - 2).trimmed();
         QVERIFY2(!headings.contains(lastText), qPrintable(lastText));
-        signaturePages += page.contains(QLatin1String("Assinatura do(a) examinador(a)")) ||
+        signaturePages += page.contains(QLatin1String("Registro profissional:")) ||
                                   page.contains(QLatin1String("Assinatura do(a) revisor(a)"))
                               ? 1
                               : 0;
