@@ -161,7 +161,7 @@ void ReportCase::completeReport_data()
     QTest::newRow("request number") << QStringLiteral("documento nº +Ofício 123/2026");
     QTest::newRow("evidence") << QStringLiteral("identificação do crânio\\) +Lacre 0098765");
     QTest::newRow("received") << QStringLiteral("Recebido em +5 de março de 2026");
-    QTest::newRow("address") << QStringLiteral("Endereço: Rua das Flores, 100");
+    QTest::newRow("address") << QStringLiteral("Endereço do laboratório +Rua das Flores, 100");
     QTest::newRow("institution") << QStringLiteral("Instituto de Criminalística");
     QTest::newRow("question") << QStringLiteral("1º quesito: Qual o sexo provável");
     QTest::newRow("answer") << QStringLiteral("Ao 1º quesito: Feminino");
