@@ -250,6 +250,14 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
                     .arg(shownPath(request.report)));
             return ExitStatus::Failed;
         }
+        for (const QString& input : {request.labFile, request.caseFile}) {
+            if (!input.isEmpty() && samePath(request.report, input)) {
+                say(QStringLiteral("o relatório não pode ser gravado sobre um arquivo de dados que "
+                                   "ele lê (%1)")
+                        .arg(shownPath(request.report)));
+                return ExitStatus::Failed;
+            }
+        }
         observations = readObservations(request);
         const QString option = request.observationsFile.isEmpty()
                                    ? QStringLiteral("--observacoes")

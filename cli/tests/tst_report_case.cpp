@@ -107,6 +107,9 @@ private slots:
     void caseFileRefused_data();
     void caseFileRefused();
     void optionsOverFiles();
+    void reportOverItsCaseFile();
+    void manualsShowExamples_data();
+    void manualsShowExamples();
     void layout_data();
     void layout();
     void signature();
@@ -281,6 +284,48 @@ void ReportCase::caseFileRefused()
     QVERIFY2(QString::fromUtf8(o.err).contains(expected), o.err.constData());
     QVERIFY(o.out.isEmpty()); // refused before any output
     QCOMPARE(readFile(dir_.filePath(QStringLiteral("antes.pdf"))), QByteArray("antes"));
+}
+
+// The report is never written over a file it reads.
+void ReportCase::reportOverItsCaseFile()
+{
+    QVERIFY(writeFile(dir_.filePath(QStringLiteral("proprio.txt")), "caso: A\n"));
+    const Output o =
+        cli(QStringList{QStringLiteral("--relatorio"), QStringLiteral("./proprio.txt"),
+                        QStringLiteral("--caso-arquivo"), QStringLiteral("proprio.txt")} +
+                kSkull,
+            dir_.path());
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains("o relatório não pode ser gravado sobre um arquivo de dados"),
+             o.err.constData());
+    QCOMPARE(readFile(dir_.filePath(QStringLiteral("proprio.txt"))), QByteArray("caso: A\n"));
+}
+
+// The manuals show the example files the complete report is made from, line for line.
+void ReportCase::manualsShowExamples_data()
+{
+    QTest::addColumn<QString>("manual");
+    QTest::addColumn<QString>("file");
+    for (const char* manual : {"talumo-cli.md", "talumo-cli.en.md"}) {
+        for (const char* file : {"laboratorio.txt", "caso.txt"})
+            QTest::addRow("%s %s", manual, file)
+                << QStringLiteral(TALUMO_SOURCE_DIR "/docs/") + QLatin1String(manual)
+                << example(QLatin1String(file));
+    }
+}
+
+void ReportCase::manualsShowExamples()
+{
+    QFETCH(QString, manual);
+    QFETCH(QString, file);
+    QString indented;
+    for (const QString& line : QString::fromUtf8(readFile(file)).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty())
+            indented += QStringLiteral("    ") + line;
+        indented += QLatin1Char('\n');
+    }
+    QVERIFY(indented.size() > 100);
+    QVERIFY2(QString::fromUtf8(readFile(manual)).contains(indented), qPrintable(indented));
 }
 
 // An option over the case file, the case file over the laboratory's; a value that starts with
