@@ -302,6 +302,8 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
                 info.received.isValid() ? dayInWords(info.received) : kBlank});
     out += QStringLiteral("</table>") + questionsAsked(info);
 
+    out += QStringLiteral("<h3>Exame</h3>");
+
     out += tableStart();
     out += row({QStringLiteral("<b>Relatório nº</b>"), userHtml(reportNumberOf(info))});
     out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
@@ -706,44 +708,59 @@ int pageOf(double y, double pageHeight)
     return static_cast<int>(std::floor(y / pageHeight));
 }
 
-// Lays `document` out with no heading alone at the foot of a page, and no table of one cell (the
-// signature) split across two: where one is, the page breaks before it, and the layout is made
-// again, until no page changes.
+// The first block, in document order, that must start a page: a heading whose text would
+// start on the next page (with the whole of a one-cell table that follows it, the signature,
+// when that fits on a page), or the paragraph before a box of one cell (a warning, a caveat)
+// that would be split or parted from it. An invalid block when there is none.
+QTextBlock firstToMove(QTextDocument& document, double pageHeight)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const auto forced = [](const QTextBlock& b) {
+        return (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+    };
+    const auto oneCell = [](QTextTable* t) { return t && t->rows() == 1 && t->columns() == 1; };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (forced(block) || !block.next().isValid())
+            continue;
+        const QRectF here = layout->blockBoundingRect(block);
+        const QTextBlock next = block.next();
+        QTextTable* table = QTextCursor(next).currentTable();
+        if (block.blockFormat().headingLevel() > 0) {
+            double end = layout->blockBoundingRect(next).top();
+            if (next.layout() && next.layout()->lineCount() > 0)
+                end += next.layout()->lineAt(0).rect().bottom();
+            if (oneCell(table)) {
+                const QRectF whole = layout->frameBoundingRect(table);
+                if (whole.bottom() - here.top() < pageHeight * 0.8)
+                    end = whole.bottom();
+            }
+            if (pageOf(here.top(), pageHeight) != pageOf(end, pageHeight))
+                return block;
+        } else if (oneCell(table) && !QTextCursor(block).currentTable() &&
+                   table->firstPosition() == next.position()) {
+            const QRectF box = layout->frameBoundingRect(table);
+            if (box.bottom() - here.top() < pageHeight * 0.8 &&
+                pageOf(here.top(), pageHeight) != pageOf(box.bottom() - 1, pageHeight))
+                return block;
+        }
+    }
+    return {};
+}
+
+// Lays `document` out with no heading alone at the foot of a page and no box of one cell split
+// or parted from the paragraph it qualifies: the first such place, in document order, gets a
+// page break before it, and the layout is made again. A break moves only what comes after it,
+// so the places fixed before stay fixed.
 void keepHeadingsWithText(QTextDocument& document, double pageHeight)
 {
-    for (int pass = 0; pass < 50; ++pass) {
+    for (int pass = 0; pass < 100; ++pass) {
         document.pageCount(); // the layout, now
-        QAbstractTextDocumentLayout* layout = document.documentLayout();
-        bool moved = false;
-        for (QTextBlock block = document.begin(); block.isValid() && !moved; block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-                continue;
-            const QRectF here = layout->blockBoundingRect(block);
-            bool alone = false;
-            if (format.headingLevel() > 0 && block.next().isValid()) {
-                // Where the first line of what follows ends; a table of one cell (the
-                // signature), where it ends, if it fits on a page.
-                const QTextBlock next = block.next();
-                double end = layout->blockBoundingRect(next).top();
-                if (next.layout() && next.layout()->lineCount() > 0)
-                    end += next.layout()->lineAt(0).rect().bottom();
-                QTextTable* table = QTextCursor(next).currentTable();
-                if (table && table->rows() == 1 && table->columns() == 1) {
-                    const QRectF whole = layout->frameBoundingRect(table);
-                    if (whole.bottom() - here.top() < pageHeight * 0.8)
-                        end = whole.bottom();
-                }
-                alone = pageOf(here.top(), pageHeight) != pageOf(end, pageHeight);
-            }
-            if (!alone)
-                continue;
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(block).setBlockFormat(format);
-            moved = true;
-        }
-        if (!moved)
+        const QTextBlock block = firstToMove(document, pageHeight);
+        if (!block.isValid())
             return;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
     }
 }
 

@@ -775,7 +775,6 @@ void TestCli::caseReport_data()
         << QByteArray() << kValues34 << 3
         << QStringList{"Instituto Médico-Legal, Laboratório de Antropologia Relatório de "
                        "estimativa",
-                       "Cuidado com este resultado:",
                        "Caso IML-042/2026 Examinador(a) Dra. Conceição Souza Medido por Téc. João "
                        "Lima "
                        "Instrumento de medida paquímetro digital Local do exame Curitiba, PR "
@@ -783,7 +782,7 @@ void TestCli::caseReport_data()
                        "observações Crânio seco, adulto. Sem mandíbula. Medidas"}
         << QStringList{"Local: Curitiba, PR", "Nome: Dra. Conceição Souza",
                        "Registro profissional: CRM-PR 12345"}
-        << results34 + constants
+        << results34 + constants + QStringList{"Cuidado com este resultado:"}
         << QStringList{"Instituição ou laboratório",
                        "ATENÇÃO",
                        "Aviso sobre",
@@ -829,7 +828,7 @@ void TestCli::caseReport_data()
     // The warnings of standard error beside the values they concern, and a statement at the top.
     QTest::newRow("every value warned about")
         << QStringList{"--caso", "9"} << QByteArray()
-        << QStringList{"--", "3.4", "410", "-93", "1e14"} << 3
+        << QStringList{"--", "3.4", "410", "-93", "1e14"} << 4
         << QStringList{"ATENÇÃO: as quatro medidas têm aviso"} << QStringList()
         << QStringList{// each warning after its value's row, before the next one
                        "Aviso sobre PalMD-PalME: 3,4 fora da faixa plausível (19,9 a 58,4 mm)",

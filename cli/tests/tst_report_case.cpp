@@ -102,6 +102,7 @@ private slots:
     void initTestCase();
     void completeReport_data();
     void completeReport();
+    void completeReportPages();
     void minimalReport_data();
     void minimalReport();
     void caseFileRefused_data();
@@ -204,6 +205,19 @@ void ReportCase::completeReport()
 {
     QFETCH(QString, pattern);
     QVERIFY2(QRegularExpression(pattern).match(complete_).hasMatch(), qPrintable(pattern));
+}
+
+// No near-blank page in the complete report either: its heading moves and its boxes kept with
+// their paragraphs leave every page but the last well filled.
+void ReportCase::completeReportPages()
+{
+    const QStringList pages = complete_.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 3);
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i) {
+        const auto lines = pages.at(i).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+        QVERIFY2(lines >= 15,
+                 qPrintable(QStringLiteral("page %1: %2 lines").arg(i + 1).arg(lines)));
+    }
 }
 
 void ReportCase::minimalReport_data()
@@ -405,8 +419,10 @@ void ReportCase::layout()
     int signaturePages = 0;
     for (const QString& page : pages) {
         QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // The last line is the footer; above it, at least a few lines of text.
-        QVERIFY(lines.size() >= 4);
+        // The last line is the footer; above it, a page of text but on the last page (a full
+        // page holds about fifty lines).
+        QVERIFY2(lines.size() >= (&page == &pages.back() ? 4 : 15),
+                 qPrintable(QString::number(lines.size())));
         const QString lastText = lines.at(lines.size() - 2).trimmed();
         QVERIFY2(!headings.contains(lastText), qPrintable(lastText));
         signaturePages += page.contains(QLatin1String("Registro profissional:")) ||
