@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace talumo::batch {
 
 namespace {
@@ -52,6 +54,12 @@ struct Options {
         {QStringLiteral("validacao"), QString(), QStringLiteral("arquivo")},
         {QStringLiteral("data-validacao"), QString(), QStringLiteral("data")},
     };
+    const QCommandLineOption& field(const char* name) const
+    {
+        return *std::find_if(fields.cbegin(), fields.cend(), [&](const QCommandLineOption& f) {
+            return f.names().first() == QLatin1String(name);
+        });
+    }
     QCommandLineOption sign{QStringLiteral("assinar"), QString(), QStringLiteral("apelido")};
     QCommandLineOption nss{QStringLiteral("nss"), QString(), QStringLiteral("pasta")};
     QCommandLineOption pinDescriptor{QStringLiteral("pin-fd"), QString(), QStringLiteral("n")};
@@ -69,8 +77,16 @@ struct Options {
     // The options whose value names a file; every other value is text.
     QList<const QCommandLineOption*> paths() const
     {
-        return {&csv,     &input,   &output,   &report,    &observationsFile,
-                &scratch, &labFile, &caseFile, &fields[9], &nss};
+        return {&csv,
+                &input,
+                &output,
+                &report,
+                &observationsFile,
+                &scratch,
+                &labFile,
+                &caseFile,
+                &field("validacao"),
+                &nss};
     }
 
     QList<const QCommandLineOption*> valued() const

@@ -150,7 +150,10 @@ QString parseCaseFile(const QString& path, Fields& into)
             if (!currentLines)
                 return at(QStringLiteral("o campo %1 é de uma linha só")
                               .arg(current->origin.section(QStringLiteral(": "), -1)));
-            current->text += QString(pendingBlanks > 0 ? 2 : 1, QLatin1Char('\n')) + line.trimmed();
+            // A value that starts on the next line starts there, with no blank line first.
+            if (!current->text.isEmpty())
+                current->text += QString(pendingBlanks > 0 ? 2 : 1, QLatin1Char('\n'));
+            current->text += line.trimmed();
             pendingBlanks = 0;
             continue;
         }

@@ -59,6 +59,7 @@ std::optional<QByteArray> readPin(int fd, const char* prompt)
         }
     }
     QByteArray pin;
+    pin.reserve(1025); // one buffer, so that no copy of the PIN is left where it grew
     char c = 0;
     bool ended = false;
     while (pin.size() < 1024) {
