@@ -16,7 +16,8 @@ string(REGEX REPLACE "\n\\|[^\n]*\\|\n\\|( *-+ *\\|)+\n" "\n" body "${body}")
 string(REGEX REPLACE "\n\\| *([^|\n]*[^ |\n]) *\\| *([^|\n]*[^ |\n]) *\\|" "\n\\1\n: \\2\n"
        body "${body}")
 # Characters a terminal in the C locale (the ASCII form of the page) has no glyph for: an ellipsis
-# is three dots, and a run of superscript digits an exponent after a caret (10^15).
+# is three dots, and a run of superscript digits (and minus) an exponent after a caret (10^15,
+# 10^-10).
 string(REPLACE "…" "..." body "${body}")
 string(ASCII 1 mark)
 set(digit 0)
@@ -24,8 +25,9 @@ foreach(superscript ⁰ ¹ ² ³ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹)
     string(REPLACE "${superscript}" "${mark}${digit}" body "${body}")
     math(EXPR digit "${digit} + 1")
 endforeach()
-while(body MATCHES "${mark}[0-9]+${mark}")
-    string(REGEX REPLACE "${mark}([0-9]+)${mark}" "${mark}\\1" body "${body}")
+string(REPLACE "⁻" "${mark}-" body "${body}")
+while(body MATCHES "${mark}[-0-9]+${mark}")
+    string(REGEX REPLACE "${mark}([-0-9]+)${mark}" "${mark}\\1" body "${body}")
 endwhile()
 string(REPLACE "${mark}" "^" body "${body}")
 file(WRITE ${OUT}.md "% TALUMO-CLI 1 \"\" \"talumo-cli ${VERSION}\" \"${MANUAL}\"${body}")
