@@ -85,8 +85,8 @@ private:
         const QColor mark = enabled ? pal.color(QPalette::Text) : pal.color(QPalette::Dark);
         const DevicePixels d(*p, option->rect);
         const int size = d.scaled(kRadioSize);
-        const QPoint origin = d.rect().topLeft() + QPoint((d.rect().width() - size) / 2,
-                                                          (d.rect().height() - size) / 2);
+        const QPoint origin = d.rect().topLeft() +
+                              QPoint((d.rect().width() - size) / 2, (d.rect().height() - size) / 2);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const bool upperLeft = x + y < size - 1;

@@ -24,8 +24,8 @@ DevicePixels::DevicePixels(QPainter& painter, const QRect& logical) : painter_(p
     ratio_ = toDevice.m11();
     unit_ = unitFor(ratio_);
     const QPointF topLeft = toDevice.map(QPointF(logical.topLeft()));
-    const QPointF end = toDevice.map(QPointF(logical.x() + logical.width(),
-                                             logical.y() + logical.height()));
+    const QPointF end =
+        toDevice.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height()));
     // The edges rounded as the toolkit rounds a widget's own area, so that neighbours meet.
     rect_ = QRect(QPoint(qRound(topLeft.x()), qRound(topLeft.y())),
                   QPoint(qRound(end.x()) - 1, qRound(end.y()) - 1));
@@ -55,8 +55,7 @@ void DevicePixels::bevelRing(const QRect& r, int ring, const QColor& topLeft,
         painter_.fillRect(QRect(band.left(), band.top(), t, band.height()), topLeft);
     }
     if (bottomRight.isValid()) {
-        painter_.fillRect(QRect(band.left(), band.bottom() - t + 1, band.width(), t),
-                          bottomRight);
+        painter_.fillRect(QRect(band.left(), band.bottom() - t + 1, band.width(), t), bottomRight);
         painter_.fillRect(QRect(band.right() - t + 1, band.top(), t, band.height()), bottomRight);
     }
 }
