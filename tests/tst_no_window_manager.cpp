@@ -6,6 +6,7 @@
 // the selection, pasted with the middle button.
 #include "support/window_fixture.h"
 
+#include "app/window_manager.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_resultados.h"
 
@@ -17,6 +18,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace talumo::app;
@@ -51,6 +53,38 @@ public:
     XKeyboard& operator=(const XKeyboard&) = delete;
 
     bool ok() const { return ok_; }
+
+    // Poses as a window manager that can maximize windows, as the root window's properties
+    // announce one, or stops posing.
+    void poseAsWindowManager(bool on)
+    {
+        const auto atom = [this](const char* name) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+                c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr);
+            const xcb_atom_t a = r ? r->atom : 0;
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t supported = atom("_NET_SUPPORTED");
+        if (!on) {
+            xcb_delete_property(c_, root_, check);
+            xcb_delete_property(c_, root_, supported);
+            focus();
+            return;
+        }
+        const xcb_window_t wm = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, wm, root_, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (const xcb_window_t w : {root_, wm})
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, check, XCB_ATOM_WINDOW, 32, 1, &wm);
+        const xcb_atom_t states[] = {atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                     atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, supported, XCB_ATOM_ATOM, 32, 3,
+                            states);
+        focus();
+    }
 
     xcb_window_t focus()
     {
@@ -150,6 +184,8 @@ private slots:
     void burstOfKeys_data();
     void burstOfKeys();
     void middleButtonPastesTheTypedForm();
+    void commandsWithinTheScreen();
+    void windowManagerRecognized();
 
 private:
     bool hasXFocus(const QWidget* w) { return x->focus() == static_cast<xcb_window_t>(w->winId()); }
@@ -277,6 +313,44 @@ void NoWindowManagerTest::middleButtonPastesTheTypedForm()
     x->movePointer(box->mapToGlobal(box->rect().center()));
     x->click(2);
     QTRY_COMPARE(box->text(), QStringLiteral("34.5"));
+}
+
+// Nothing maximizes a window here: the program gives the main window and the results the
+// screen's area itself, so the buttons at their bottom are on the screen and inside the window.
+void NoWindowManagerTest::commandsWithinTheScreen()
+{
+    const auto within = [](QWidget* button) {
+        const QRect shown(button->mapToGlobal(QPoint()), button->size());
+        const QWidget* window = button->window();
+        const QRect inWindow(window->mapToGlobal(QPoint()), window->size());
+        return button->isVisible() && inWindow.contains(shown) &&
+               window->screen()->geometry().contains(shown);
+    };
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    for (QWidget* button :
+         {static_cast<QWidget*>(main.cmdCalcular), static_cast<QWidget*>(main.cmdLimpar),
+          static_cast<QWidget*>(main.cmdSair)})
+        QTRY_VERIFY2(within(button), qPrintable(button->objectName()));
+    f.calculate({"34", "41", "93", "122"});
+    frmResultados& results = f.registry->resultados();
+    QTRY_VERIFY(hasXFocus(&results));
+    for (QWidget* button :
+         {static_cast<QWidget*>(results.cmdContinuacao), static_cast<QWidget*>(results.cmdCalcNov),
+          static_cast<QWidget*>(results.cmdSair)})
+        QTRY_VERIFY2(within(button), qPrintable(button->objectName()));
+}
+
+// The program leaves maximizing to a window manager that says it can.
+void NoWindowManagerTest::windowManagerRecognized()
+{
+    QVERIFY(!windowsCanBeMaximized());
+    x->poseAsWindowManager(true);
+    const bool recognized = windowsCanBeMaximized();
+    x->poseAsWindowManager(false);
+    QVERIFY(recognized);
+    QVERIFY(!windowsCanBeMaximized());
 }
 
 QTEST_MAIN(NoWindowManagerTest)
