@@ -6,6 +6,7 @@
 // the selection, pasted with the middle button.
 #include "support/window_fixture.h"
 
+#include "app/desktop_operations.h"
 #include "app/window_manager.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_resultados.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QPointer>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -143,6 +145,8 @@ private:
             return 0xff0d;
         case Qt::Key_Down:
             return 0xff54;
+        case Qt::Key_Escape:
+            return 0xff1b;
         default:
             return k >= Qt::Key_A && k <= Qt::Key_Z ? static_cast<xcb_keysym_t>(k - Qt::Key_A + 'a')
                                                     : static_cast<xcb_keysym_t>(k);
@@ -183,6 +187,8 @@ private slots:
     void closedWindowLeavesTheKeyboardToTheOther();
     void burstOfKeys_data();
     void burstOfKeys();
+    void burstThroughAMessageBox_data();
+    void burstThroughAMessageBox();
     void middleButtonPastesTheTypedForm();
     void commandsWithinTheScreen();
     void windowManagerRecognized();
@@ -300,6 +306,62 @@ void NoWindowManagerTest::burstOfKeys()
     // Nothing more arrives later.
     WindowFixture::settle();
     QCOMPARE(shown(), entries);
+}
+
+// The desktop's own message boxes, answered in the same burst as the key that opened them and
+// followed by the next keys: the answer acts at once and the keys after it land in the entry the
+// answer puts the caret in.
+void NoWindowManagerTest::burstThroughAMessageBox_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("exit question, Alt+N") << "{Alt+R}{Alt+N}89" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, N") << "{Alt+R}n89" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, Escape") << "{Alt+R}{Escape}89" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question from the third entry")
+        << "34\r41\r{Alt+R}{Alt+N}89" << QStringList{"3489", "41", "", ""};
+    QTest::newRow("missing entry, Enter") << "{Alt+C}\r12" << QStringList{"12", "", "", ""};
+    QTest::newRow("missing entry, Escape") << "{Alt+C}{Escape}12" << QStringList{"12", "", "", ""};
+    QTest::newRow("missing second entry, from the third")
+        << "34\r\r93{Alt+C}\r41" << QStringList{"34", "41", "93", ""};
+    QTest::newRow("two boxes in a row")
+        << "{Alt+C}\r{Alt+R}{Alt+N}5" << QStringList{"5", "", "", ""};
+}
+
+void NoWindowManagerTest::burstThroughAMessageBox()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, entries);
+
+    f.registry.reset(); // one program only: this one, with the desktop's boxes
+    DesktopOperations desktop;
+    WindowRegistry registry(desktop);
+    registry.start();
+    registry.entrada().cmdEntra->click();
+    frmTalumo& main = registry.talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    // A box the keys left open is closed once the comparison below has given up, so that the
+    // test fails instead of waiting for an answer.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    rescue.start(std::chrono::seconds(6));
+    x->type(keys);
+    const auto shown = [&main] {
+        QStringList out;
+        for (int k = 1; k <= 4; ++k)
+            out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
+        return out;
+    };
+    QTRY_COMPARE(shown(), entries);
+    WindowFixture::settle();
+    QCOMPARE(shown(), entries);
+    QVERIFY(!registry.ended());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 // The selection an X server keeps besides the clipboard, pasted with the middle button.
