@@ -29,6 +29,7 @@ private slots:
     void pasteIsTypedForm();
     void everyWayOfPasting_data();
     void everyWayOfPasting();
+    void shiftF10OpensTheMenu();
     void pastedRow_data();
     void pastedRow();
     void pastedRowIsCalculated();
@@ -208,6 +209,31 @@ void TypingTest::everyWayOfPasting()
         keyboard::type(QStringLiteral("{%1}").arg(way));
     }
     QCOMPARE(box->text(), QStringLiteral("34.5"));
+}
+
+// Shift+F10 opens an entry's menu, as the Menu key does; its paste item pastes the typed form,
+// so the menu is the entry's own.
+void TypingTest::shiftF10OpensTheMenu()
+{
+    f.enterProgram();
+    QLineEdit* box = f.registry->talumo().txtPFSB[2];
+    f.registry->focus(box);
+    WindowFixture::settle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\uFF14\uFF11\n"));
+    keyboard::type(QStringLiteral("{Shift+F10}"));
+    WindowFixture::settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction* pasteItem = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().contains(
+                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            pasteItem = a;
+    }
+    QVERIFY(pasteItem);
+    pasteItem->trigger();
+    menu->close();
+    QCOMPARE(box->text(), QStringLiteral("41"));
 }
 
 // A row copied from a spreadsheet holds its values with a tab between them: pasted into an

@@ -131,12 +131,21 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
             paste(clipboard->text());
             return true;
         }
+        // Shift+F10 opens the box's menu, as the Menu key does, at the caret.
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            const QPoint at = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit_->mapToGlobal(at));
+            QCoreApplication::sendEvent(edit_, &menu);
+            return true;
+        }
         break;
+    }
     case QEvent::ContextMenu: {
         // The box's own menu, its paste item (the one that names the paste key) going through
         // here instead.

@@ -32,7 +32,8 @@ QStringList typedFields(const QString& pasted);
 // The first characters of `text` that fit in `room` UTF-16 units, never half of a character.
 QString wholeCharacters(const QString& text, qsizetype room);
 
-// Installed on an entry box, every way of pasting (the paste keys, the context menu, the middle
+// Installed on an entry box, it opens the box's menu on Shift+F10 as on the Menu key, and every
+// way of pasting (the paste keys, the context menu, the middle
 // button's selection, text dropped from elsewhere) inserts the typed form of the text, cut to the
 // room the box's maximum length leaves, in whole characters. The fields after the first are
 // offered to the window, which fills the entries that follow (as typing a row with Tab between
