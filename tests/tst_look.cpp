@@ -175,6 +175,7 @@ private slots:
     void autoSizedWidths_data();
     void autoSizedWidths();
     void colonsInOneColumn();
+    void fittedLabelsKeepTheLineHeight();
 
 private:
     WindowFixture f;
@@ -472,6 +473,40 @@ void LookTest::colonsInOneColumn()
     }
     QVERIFY2(right - left <= kColonSpread,
              qPrintable(QStringLiteral("%1 to %2").arg(left).arg(right)));
+}
+
+// A label that takes the size of its text is at least as tall as the layout's line of its face,
+// so that the sentences' white boxes hold their descenders with a row to spare.
+void LookTest::fittedLabelsKeepTheLineHeight()
+{
+    const std::pair<WindowId, std::span<const ControlSpec>> tables[] = {
+        {WindowId::Talumo, frmTalumo::layoutTable()},
+        {WindowId::Resultados, frmResultados::layoutTable()},
+        {WindowId::Ajuda, frmAjuda::layoutTable()},
+        {WindowId::Entrada, frmEntrada::layoutTable()},
+    };
+    for (const auto& [id, rows] : tables) {
+        for (const ControlSpec& row : rows) {
+            if (!(row.flags & kAutoSize))
+                continue;
+            auto* label = f.registry->access(id).findChild<Label*>(QString::fromLatin1(row.name));
+            QVERIFY(label);
+            QVERIFY2(label->height() >= px(row.height), row.name);
+        }
+    }
+    f.enterProgram();
+    f.calculate({"34", "41", "93", "122"});
+    frmResultados& results = f.registry->resultados();
+    const QImage img = shot(&results);
+    for (const int line : {1, 2, 4}) {
+        Label* sentence = results.lblResultados[static_cast<std::size_t>(line)];
+        if (!sentence->isVisibleTo(&results))
+            continue;
+        QCOMPARE(sentence->height(), px(195));
+        const QRect box = onScreen(sentence);
+        QCOMPARE(runs(img, box.bottomLeft(), {1, 0}, box.width()),
+                 QStringLiteral("w%1").arg(box.width()));
+    }
 }
 
 QTEST_MAIN(LookTest)

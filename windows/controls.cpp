@@ -214,7 +214,13 @@ void Label::fit()
         wordWrap() ? fm.boundingRect(QRect(0, 0, width(), 10000), Qt::TextWordWrap, text()).size()
                    : QSize(fm.horizontalAdvance(text()), fm.height());
     resize(textSize.width() + 2 * margin(),
-           std::max(textSize.height(), fm.height()) + 2 * margin());
+           std::max({textSize.height(), fm.height(), lineHeight_}) + 2 * margin());
+}
+
+void Label::setLineHeight(int pixels)
+{
+    lineHeight_ = pixels;
+    fit();
 }
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}

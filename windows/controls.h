@@ -73,11 +73,15 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
     void setWrapping(bool on);
+    // The least height AutoSize gives: that of a line in the face the layout was drawn in,
+    // which is taller than the installed face's line.
+    void setLineHeight(int pixels);
 
 private:
     void fit();
     QString caption_;
     bool autoSize_ = false;
+    int lineHeight_ = 0;
 };
 
 // A picture held by its vector source; every image box that shows it renders it afresh at its
