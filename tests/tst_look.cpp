@@ -176,6 +176,7 @@ private slots:
     void autoSizedWidths();
     void colonsInOneColumn();
     void fittedLabelsKeepTheLineHeight();
+    void captionsClearOfTheFocusMark();
 
 private:
     WindowFixture f;
@@ -506,6 +507,38 @@ void LookTest::fittedLabelsKeepTheLineHeight()
         const QRect box = onScreen(sentence);
         QCOMPARE(runs(img, box.bottomLeft(), {1, 0}, box.width()),
                  QStringLiteral("w%1").arg(box.width()));
+    }
+}
+
+// The caption of a focused button stands a screen pixel clear of its dotted focus mark on both
+// sides, the longest ("Calcular Novamente") too.
+void LookTest::captionsClearOfTheFocusMark()
+{
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    f.calculate({"34", "41", "93", "122"});
+    frmResultados& results = f.registry->resultados();
+    results.cmdContinuacao->click();
+    WindowFixture::settle();
+    const QList<SSCommand*> buttons{results.cmdCalcNov, results.cmdSair, main.cmdCalcular,
+                                    main.cmdLimpar, main.cmdSair};
+    for (SSCommand* button : buttons) {
+        f.registry->focus(button);
+        WindowFixture::settle();
+        QVERIFY(button->hasFocus());
+        const QImage img = shot(button->window());
+        const QRect r = onScreen(button);
+        const int t = unit();
+        // Inside the mark's rows, the column next to its left and right sides.
+        for (int y = r.top() + 5 * t; y <= r.bottom() - 5 * t; ++y) {
+            for (const int x : {r.left() + 5 * t, r.right() - 5 * t}) {
+                QVERIFY2(colourCode(img.pixelColor(x, y)) == '.',
+                         qPrintable(QStringLiteral("%1 at %2,%3")
+                                        .arg(button->objectName())
+                                        .arg(x - r.left())
+                                        .arg(y - r.top())));
+            }
+        }
     }
 }
 

@@ -144,22 +144,17 @@ void SSCommand::paintEvent(QPaintEvent*)
         for (const int ring : {1, 2})
             d.bevelRing(d.rect(), ring, down ? dark : light, down ? light : dark);
         if (hasFocus()) {
-            // The classic focus mark: every other pixel of a ring inside the bevel, in a
-            // checkerboard, so the sides meet at the corners.
+            // The classic focus mark: every other pixel of a ring inside the bevel.
             const int t = d.unit();
             const QRect ring = d.rect().adjusted(4 * t, 4 * t, -4 * t, -4 * t);
-            const int columns = ring.width() / t, rows = ring.height() / t;
-            const auto dot = [&](int i, int j) {
-                if ((i + j) % 2 == 0)
-                    p.fillRect(QRect(ring.left() + i * t, ring.top() + j * t, t, t), Qt::black);
-            };
-            for (int i = 0; i < columns; ++i) {
-                dot(i, 0);
-                dot(i, rows - 1);
+            const int bottom = ring.bottom() - t + 1, right = ring.right() - t + 1;
+            for (int x = ring.left(); x <= right; x += 2 * t) {
+                p.fillRect(QRect(x, ring.top(), t, t), Qt::black);
+                p.fillRect(QRect(x, bottom, t, t), Qt::black);
             }
-            for (int j = 0; j < rows; ++j) {
-                dot(0, j);
-                dot(columns - 1, j);
+            for (int y = ring.top(); y <= bottom; y += 2 * t) {
+                p.fillRect(QRect(ring.left(), y, t, t), Qt::black);
+                p.fillRect(QRect(right, y, t, t), Qt::black);
             }
         }
     }
@@ -167,6 +162,18 @@ void SSCommand::paintEvent(QPaintEvent*)
     QRect textRect = rect().adjusted(3, 3, -3, -3);
     if (down)
         textRect.translate(1, 1);
+    // A caption wider than the focus mark leaves room for (a screen pixel clear of it on each
+    // side) is drawn with its letters closer, not across the mark.
+    const qreal ratio = devicePixelRatioF();
+    const qreal room = width() - 2 * 6 * DevicePixels::unitFor(ratio) / ratio;
+    const int wide = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    const qsizetype letters = QString(text()).remove(QLatin1Char('&')).size();
+    if (wide > room && letters > 1) {
+        QFont closer = font();
+        closer.setLetterSpacing(QFont::AbsoluteSpacing,
+                                closer.letterSpacing() - (wide - room) / qreal(letters - 1));
+        p.setFont(closer);
+    }
     if (isEnabled()) {
         p.setPen(pal.color(QPalette::ButtonText));
         p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
