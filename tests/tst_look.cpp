@@ -177,6 +177,7 @@ private slots:
     void colonsInOneColumn();
     void fittedLabelsKeepTheLineHeight();
     void captionsClearOfTheFocusMark();
+    void leadersReachTheirFields();
 
 private:
     WindowFixture f;
@@ -540,6 +541,35 @@ void LookTest::captionsClearOfTheFocusMark()
             }
         }
     }
+}
+
+// The opening window's credit roles end in dot leaders up to their names: each colon's ink ends
+// within a pixel of its label's right edge, where the layout puts it (1 px apart).
+void LookTest::leadersReachTheirFields()
+{
+    f.registry->start();
+    frmEntrada& opening = f.registry->entrada();
+    WindowFixture::settle();
+    QList<int> colonEnds;
+    for (const int k : {0, 2}) {
+        Label* role = opening.lblInforProg[static_cast<std::size_t>(k)];
+        const QImage img = shot(role);
+        int inkRight = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            for (int y = 0; y < img.height(); ++y) {
+                if (img.pixelColor(x, y).lightness() < 96)
+                    inkRight = x;
+            }
+        }
+        const int right = qRound(inkRight / ratio());
+        QVERIFY2(role->width() - 1 - right <= 1, qPrintable(QStringLiteral("%1: ink to %2 of %3")
+                                                                .arg(role->objectName())
+                                                                .arg(right)
+                                                                .arg(role->width())));
+        colonEnds << role->mapTo(&opening, QPoint(right, 0)).x();
+    }
+    QVERIFY2(std::abs(colonEnds.at(0) - colonEnds.at(1)) <= 1,
+             qPrintable(QStringLiteral("%1 and %2").arg(colonEnds.at(0)).arg(colonEnds.at(1))));
 }
 
 QTEST_MAIN(LookTest)

@@ -197,12 +197,16 @@ void Label::setCaption(const QString& caption)
     caption_ = caption;
     setText(wordWrap() ? breakLongRuns(caption) : caption);
     fit();
+    fillLeader();
 }
 
 void Label::setAutoSize(bool on)
 {
     autoSize_ = on;
+    if (on) // the text as written, never a leader filled to an earlier size
+        setText(wordWrap() ? breakLongRuns(caption_) : caption_);
     fit();
+    fillLeader();
 }
 
 void Label::setWrapping(bool on)
@@ -222,6 +226,32 @@ void Label::fit()
                    : QSize(fm.horizontalAdvance(text()), fm.height());
     resize(textSize.width() + 2 * margin(),
            std::max({textSize.height(), fm.height(), lineHeight_}) + 2 * margin());
+}
+
+void Label::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fillLeader();
+}
+
+void Label::fillLeader()
+{
+    if (autoSize_ || wordWrap() || !caption_.endsWith(QLatin1String("..:")))
+        return;
+    qsizetype start = caption_.size() - 1;
+    while (start > 0 && caption_.at(start - 1) == QLatin1Char('.'))
+        --start;
+    const QString prefix = caption_.left(start);
+    const QFontMetrics fm(font());
+    const int room = contentsRect().width();
+    const auto shown = [&prefix](qsizetype dots) {
+        return prefix + QString(dots, QLatin1Char('.')) + QLatin1Char(':');
+    };
+    qsizetype dots = 0;
+    while (fm.horizontalAdvance(shown(dots + 1)) <= room)
+        ++dots;
+    setAlignment(Qt::AlignRight | (alignment() & Qt::AlignVertical_Mask));
+    setText(shown(std::max<qsizetype>(dots, 1)));
 }
 
 void Label::setLineHeight(int pixels)

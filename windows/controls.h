@@ -63,6 +63,8 @@ protected:
 
 // A label whose caption is kept as written; with word wrap on, long runs of spaces become line
 // breaks on screen. With AutoSize on it takes the size of its text and keeps its left and top.
+// Of a fixed size, a caption that ends in a dot leader ("ORIENTADOR.....:") shows as many dots
+// as fill the label, its colon at the right edge, as the layout's face put it.
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -77,8 +79,12 @@ public:
     // which is taller than the installed face's line.
     void setLineHeight(int pixels);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fit();
+    void fillLeader();
     QString caption_;
     bool autoSize_ = false;
     int lineHeight_ = 0;
