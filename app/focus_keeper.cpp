@@ -103,10 +103,6 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace talumo::app
-
-namespace talumo::app {
-
 namespace {
 
 // The keys held between an answer and the end of the action it started, in the order typed.
