@@ -314,24 +314,38 @@ void NoWindowManagerTest::burstOfKeys()
 void NoWindowManagerTest::burstThroughAMessageBox_data()
 {
     QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("later"); // typed once the box is gone and the program is idle
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("exit question, Alt+N") << "{Alt+R}{Alt+N}89" << QStringList{"89", "", "", ""};
-    QTest::newRow("exit question, N") << "{Alt+R}n89" << QStringList{"89", "", "", ""};
-    QTest::newRow("exit question, Escape") << "{Alt+R}{Escape}89" << QStringList{"89", "", "", ""};
-    QTest::newRow("exit question from the third entry")
-        << "34\r41\r{Alt+R}{Alt+N}89" << QStringList{"3489", "41", "", ""};
-    QTest::newRow("missing entry, Enter") << "{Alt+C}\r12" << QStringList{"12", "", "", ""};
-    QTest::newRow("missing entry, Escape") << "{Alt+C}{Escape}12" << QStringList{"12", "", "", ""};
+    QTest::newRow("exit question, Alt+N") << "{Alt+R}{Alt+N}89"
+                                          << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, N") << "{Alt+R}n89"
+                                      << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, Escape") << "{Alt+R}{Escape}89"
+                                           << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question from the third entry") << "34\r41\r{Alt+R}{Alt+N}89"
+                                                        << "" << QStringList{"3489", "41", "", ""};
+    QTest::newRow("missing entry, Enter") << "{Alt+C}\r12"
+                                          << "" << QStringList{"12", "", "", ""};
+    QTest::newRow("missing entry, Escape") << "{Alt+C}{Escape}12"
+                                           << "" << QStringList{"12", "", "", ""};
     QTest::newRow("missing second entry, from the third")
-        << "34\r\r93{Alt+C}\r41" << QStringList{"34", "41", "93", ""};
-    QTest::newRow("two boxes in a row")
-        << "{Alt+C}\r{Alt+R}{Alt+N}5" << QStringList{"5", "", "", ""};
+        << "34\r\r93{Alt+C}\r41"
+        << "" << QStringList{"34", "41", "93", ""};
+    QTest::newRow("two boxes in a row") << "{Alt+C}\r{Alt+R}{Alt+N}5"
+                                        << "" << QStringList{"5", "", "", ""};
+    // After the box the window system must give the keyboard back to the window below.
+    QTest::newRow("exit question, digits later") << "{Alt+R}{Alt+N}"
+                                                 << "89" << QStringList{"89", "", "", ""};
+    QTest::newRow("missing second entry, digits later")
+        << "34\r\r93{Alt+C}\r"
+        << "41" << QStringList{"34", "41", "93", ""};
 }
 
 void NoWindowManagerTest::burstThroughAMessageBox()
 {
     QFETCH(QString, keys);
+    QFETCH(QString, later);
     QFETCH(QStringList, entries);
 
     f.registry.reset(); // one program only: this one, with the desktop's boxes
@@ -351,6 +365,11 @@ void NoWindowManagerTest::burstThroughAMessageBox()
     });
     rescue.start(std::chrono::seconds(6));
     x->type(keys);
+    if (!later.isEmpty()) {
+        QTRY_VERIFY(!QApplication::activeModalWidget() && hasXFocus(&main));
+        WindowFixture::settle();
+        x->type(later);
+    }
     const auto shown = [&main] {
         QStringList out;
         for (int k = 1; k <= 4; ++k)
