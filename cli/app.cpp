@@ -34,6 +34,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talumo::batch {
 
@@ -161,6 +163,17 @@ bool samePath(const QString& a, const QString& b)
         return same;
     // The output does not exist yet, so it cannot be the input; compare the names all the same.
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// Whether `path` is the file standard input reads (`--csv - -o in.csv < in.csv`): the same
+// device and inode. A pipe or a terminal is no file that the output could replace.
+bool isStandardInput(const QString& path)
+{
+    struct stat in {};
+    struct stat out {};
+    return ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) &&
+           ::stat(QFile::encodeName(path).constData(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
 }
 
 // The observations the report prints: the option's text, or the file's, read as UTF-8.
@@ -303,7 +316,8 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 
     const bool toFile = request.wantsOutputFile();
     const bool xlsx = request.outputFormat == Request::Format::Xlsx;
-    if (toFile && !fromStdin && samePath(inPath, request.output)) {
+    if (toFile &&
+        (fromStdin ? isStandardInput(request.output) : samePath(inPath, request.output))) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
                 .arg(request.output));
         return ExitStatus::Failed;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -30,6 +31,12 @@ constexpr std::size_t kPartBytes = std::size_t{1} << 16;
 // Longer than any record the reader settles (a stray quote is given up a record's limit past
 // its line ending) and than any real table's line.
 constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
+// What one part may hold of output and messages before the rest of its rows go to a part of
+// their own: rows that each come out with a long warning must not make the parts in flight
+// hold many times their input.
+constexpr std::size_t kPartOutput = std::size_t{1} << 18;
+// The least input a part is cut to when its rows come out much longer than they went in.
+constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
 
 struct Message {
     std::size_t row; // of the part, from 0
@@ -47,15 +54,26 @@ struct Part {
     Diagnostics collect;
     std::optional<Runner> runner;
     std::vector<Message> messages;
+    std::size_t messageBytes = 0;
     std::size_t row = 0;
+    // Where the rows left for a part of their own start, once the output reached kPartOutput;
+    // the size of `bytes` when every row was read here.
+    std::size_t restAt = 0;
+    std::uint64_t restLine = 0;
     std::atomic<bool> done = false;
 
     void clear()
     {
         noticesAfter.clear();
         messages.clear();
+        messageBytes = 0;
         row = 0;
         done = false;
+    }
+    // What reading the part holds besides its input.
+    std::size_t held() const
+    {
+        return (writer ? writer->bytes().size() : 0) + row * sizeof(std::size_t) + messageBytes;
     }
 };
 
@@ -63,6 +81,7 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
 {
     part.collect = [&part](std::string_view line) {
         part.messages.push_back({part.row, std::string(line)});
+        part.messageBytes += sizeof(Message) + line.size();
     };
     if (withOutput && !part.writer)
         part.writer.emplace(layout.outputForm());
@@ -74,21 +93,37 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     reader.feed(part.bytes);
     reader.finish();
     InputRow input;
+    part.restAt = part.bytes.size();
     while (reader.next(input.record)) {
         if (input.record.blank)
             continue; // a line with no bytes at all is no row
         part.runner->row(input);
         ++part.row;
+        if (part.held() >= kPartOutput && !input.record.lineEnding.empty()) {
+            part.restLine = input.record.lastLine + 1;
+            part.restAt = csv::afterLines(part.bytes, part.restLine - part.firstLine);
+            return;
+        }
     }
 }
 
 // Threads that read the parts given to them, in any order.
 class Workers {
 public:
-    Workers(unsigned count, std::function<void(Part&)> work) : work_(std::move(work))
+    // As many of `count` threads as can be started: started() tells.
+    Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
+        : work_(std::move(work))
     {
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { serve(); });
+        threads_.reserve(count);
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                std::function<void()> serve = [this] { this->serve(); };
+                threads_.push_back(options.startThread ? options.startThread(std::move(serve))
+                                                       : std::jthread(std::move(serve)));
+            }
+        } catch (const std::system_error&) {
+            // A process or container limit on threads: the run goes on with those started.
+        }
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -101,11 +136,17 @@ public:
         wake_.notify_all();
     }
 
-    void give(Part& part)
+    std::size_t started() const { return threads_.size(); }
+
+    // A part to read after those given before, or (`first`) before them.
+    void give(Part& part, bool first = false)
     {
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back(&part);
+            if (first)
+                queue_.push_front(&part);
+            else
+                queue_.push_back(&part);
         }
         wake_.notify_one();
     }
@@ -170,6 +211,8 @@ private:
     void cut();
     bool settleQuotedLineEnding();
     void send(std::size_t end);
+    std::unique_ptr<Part> sparePart();
+    void sendRest(Part& part);
     bool takeDone();
     bool takeAll();
     bool take(std::unique_ptr<Part> part);
@@ -221,11 +264,16 @@ Result PartsRun::run()
         partBytes_ = options_.partBytes;
     window_ = source_.takeRest(header.record, line_);
     ended_ = header.record.lineEnding.empty();
-    workers_.emplace(std::max(options_.threads, 1U),
-                     [this](Part& part) { readPart(part, *layout_, delimiter_, out_ != nullptr); });
-    cutting_ = true;
-    cut();
-    cutting_ = false;
+    workers_.emplace(
+        std::max(options_.threads, 1U),
+        [this](Part& part) { readPart(part, *layout_, delimiter_, out_ != nullptr); }, options_);
+    if (workers_->started() == 0) {
+        rowByRow(); // no thread could be started: the calling thread reads it all
+    } else {
+        cutting_ = true;
+        cut();
+        cutting_ = false;
+    }
     if (!runner.failed() && !source_.failure().empty())
         runner.fatal(source_.failure());
     workers_.reset();
@@ -238,7 +286,7 @@ Result PartsRun::run()
 // Reads the input into parts and sends them, until it ends, fails, or cannot be cut.
 void PartsRun::cut()
 {
-    const std::size_t inFlight = std::size_t{2} * std::max(options_.threads, 1U);
+    const std::size_t inFlight = std::size_t{2} * workers_->started();
     for (;;) {
         if (!takeDone())
             return;
@@ -308,16 +356,19 @@ bool PartsRun::settleQuotedLineEnding()
 }
 
 // The window's first `end` bytes (whole records) as a part to a worker.
+std::unique_ptr<Part> PartsRun::sparePart()
+{
+    if (spare_.empty())
+        return std::make_unique<Part>();
+    std::unique_ptr<Part> part = std::move(spare_.back());
+    spare_.pop_back();
+    part->clear();
+    return part;
+}
+
 void PartsRun::send(std::size_t end)
 {
-    std::unique_ptr<Part> part;
-    if (spare_.empty()) {
-        part = std::make_unique<Part>();
-    } else {
-        part = std::move(spare_.back());
-        spare_.pop_back();
-        part->clear();
-    }
+    std::unique_ptr<Part> part = sparePart();
     part->firstLine = line_;
     // The window becomes the part's, and what follows its records goes into the part's old
     // buffer, the window from now on.
@@ -329,6 +380,21 @@ void PartsRun::send(std::size_t end)
     scannedLines_ = 0;
     workers_->give(*part);
     sent_.push_back(std::move(part));
+}
+
+// The rows of `part` past its restAt, as the next part to take; the parts after it are cut
+// smaller from now on.
+void PartsRun::sendRest(Part& part)
+{
+    std::unique_ptr<Part> rest = sparePart();
+    rest->firstLine = part.restLine;
+    rest->bytes.assign(part.bytes, part.restAt);
+    rest->noticesAfter = std::move(part.noticesAfter);
+    part.noticesAfter.clear();
+    if (!options_.partBytes)
+        partBytes_ = std::max(kLeastPartBytes, part.restAt);
+    workers_->give(*rest, true);
+    sent_.push_front(std::move(rest));
 }
 
 // Takes the parts that are done, oldest first; false once the run has failed.
@@ -382,6 +448,10 @@ bool PartsRun::take(std::unique_ptr<Part> part)
         }
     }
     sayUpTo(static_cast<std::size_t>(-1));
+    if (part->restAt < part->bytes.size())
+        sendRest(*part);
+    else if (!options_.partBytes && part->held() < kPartOutput / 2)
+        partBytes_ = std::min(kPartBytes, 2 * partBytes_);
     for (const std::string& line : part->noticesAfter)
         diagnostics_(line);
     runner.add(*part->runner);

@@ -767,6 +767,11 @@ void TestBatch::partsGiveTheSameRun_data()
         << true;
     QTest::newRow("Windows-1252 behind a quoted field over lines")
         << obs + wrong + good + "b,F,34,41,93,122,\"a\nb\xe9\"\n" + wrong.repeated(3) << false;
+    // Rows that come out forty times longer than they went in (four warnings each): a part's
+    // output fills up long before its input is read, and the rest of its rows go on in a part
+    // of their own.
+    QTest::newRow("rows that outgrow their part")
+        << obs + (QByteArray("a,F,1,1,1,1,\n").repeated(4000) + wrong).repeated(6) << false;
     const QString text = QString::fromUtf8(obs + good.repeated(6) + "ç,F,34,41,93,x,é\n");
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : text)

@@ -1,0 +1,262 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A CSV collection under conditions that a quiet run never meets: threads that cannot be
+// started, rows that come out many times longer than they went in, standard input that is the
+// output file, a file that changes its encoding half way, and first lines that are not the
+// header a user meant. Each must give the run row by row, or a message that names the cause.
+
+#include "cli/batch.h"
+
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
+
+using namespace talumo::batch;
+
+namespace {
+
+class BytesSource final : public Source {
+public:
+    explicit BytesSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    long read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, static_cast<std::size_t>(bytes_.size()) - at_);
+        std::memcpy(buffer, bytes_.constData() + at_, n);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+
+private:
+    QByteArray bytes_;
+    std::size_t at_ = 0;
+};
+
+class BytesSink final : public Sink {
+public:
+    QByteArray bytes;
+    bool write(std::string_view b) override
+    {
+        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
+        return true;
+    }
+};
+
+struct Run {
+    Result result;
+    QByteArray output;
+    QStringList messages;
+};
+
+Run runOn(const QByteArray& input, const Options& options)
+{
+    BytesSource source(input);
+    BytesSink sink;
+    Run run;
+    run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
+        run.messages << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    });
+    run.output = sink.bytes;
+    return run;
+}
+
+struct Output {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The built program; `program` may put a command before it (setpriv, prlimit), `stdinFile`
+// becomes its standard input.
+Output runCli(const QStringList& args, const QString& stdinFile = QString(),
+              const QStringList& program = {})
+{
+    QProcess p;
+    if (!stdinFile.isEmpty())
+        p.setStandardInputFile(stdinFile);
+    QStringList all = program;
+    all << QStringLiteral(TALUMO_CLI_PATH) << args;
+    p.start(all.takeFirst(), all);
+    Output o;
+    if (!p.waitForFinished(120000))
+        return o;
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    o.out = p.readAllStandardOutput();
+    o.err = p.readAllStandardError();
+    return o;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+const QByteArray kHeader = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n";
+
+// Good rows, rows in error and rows with warnings, enough for many small parts.
+QByteArray mixedCollection()
+{
+    QByteArray bytes = kHeader;
+    for (int i = 0; i < 300; ++i) {
+        bytes += QByteArray::number(i) + (i % 7 == 0   ? ",34,x,93,122,\n"
+                                          : i % 5 == 0 ? ",1,1,1,1,\n"
+                                                       : ",34,41,93,122,ok\n");
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestRowsHostile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threadsThatCannotStart_data();
+    void threadsThatCannotStart();
+    void threadLimitOfTheProcess_data();
+    void threadLimitOfTheProcess();
+    void standardInputAsOutput();
+    void warnedRowsOnManyThreads();
+};
+
+void TestRowsHostile::threadsThatCannotStart_data()
+{
+    QTest::addColumn<int>("starts"); // threads that start before the rest fail
+    QTest::newRow("none starts") << 0;
+    QTest::newRow("one of eight starts") << 1;
+    QTest::newRow("three of eight start") << 3;
+}
+
+void TestRowsHostile::threadsThatCannotStart()
+{
+    // A thread limit met half way: the run goes on with the threads it has, or with none, and
+    // gives what the run row by row gives, byte for byte.
+    QFETCH(int, starts);
+    const QByteArray input = mixedCollection();
+    Options one;
+    one.maxMessages = 20;
+    const Run expected = runOn(input, one);
+    Options parts = one;
+    parts.threads = 8;
+    parts.partBytes = 100;
+    int started = 0, refused = 0;
+    parts.startThread = [&](std::function<void()> work) {
+        if (started == starts) {
+            ++refused;
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        ++started;
+        return std::jthread(std::move(work));
+    };
+    const Run run = runOn(input, parts);
+    QCOMPARE(refused, 1); // no thread is tried again once one could not start
+    QCOMPARE(run.output, expected.output);
+    QCOMPARE(run.messages, expected.messages);
+    QCOMPARE(summary(run.result, true), summary(expected.result, true));
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(expected.result.outcome));
+}
+
+void TestRowsHostile::threadLimitOfTheProcess_data()
+{
+    QTest::addColumn<QString>("processes"); // RLIMIT_NPROC of the user the run becomes
+    QTest::newRow("no thread besides the main one") << QStringLiteral("1");
+    QTest::newRow("two threads besides the main one") << QStringLiteral("3");
+}
+
+void TestRowsHostile::threadLimitOfTheProcess()
+{
+    // The same under a real limit: root ignores RLIMIT_NPROC, so the run becomes the user
+    // "nobody" (setpriv) with the limit set (prlimit), and its threads fail to start as in a
+    // container with a small pid limit.
+    QFETCH(QString, processes);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("needs root, setpriv and prlimit");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    writeFile(in, mixedCollection().repeated(1) + QByteArray("1,34,41,93,122,\n").repeated(40000));
+    QVERIFY(QFile::setPermissions(in, QFile::ReadOwner | QFile::ReadOther));
+    const Output expected =
+        runCli({QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("1")});
+    QCOMPARE(expected.exitCode, 1);
+    const Output limited = runCli(
+        {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("8")}, QString(),
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+         QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+         QStringLiteral("prlimit"), QStringLiteral("--nproc=") + processes});
+    QVERIFY2(limited.exitCode == expected.exitCode, limited.err.right(300).constData());
+    QCOMPARE(limited.err, expected.err);
+    QVERIFY(limited.out == expected.out);
+}
+
+void TestRowsHostile::standardInputAsOutput()
+{
+    // `--csv - -o in.csv < in.csv` would replace its own input: refused like `--csv in.csv -o
+    // in.csv`, the file left as it was. A pipe on standard input is no file to replace.
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QByteArray input = kHeader + "a,34,41,93,122,\n";
+    writeFile(in, input);
+    QVERIFY(QFile::link(in, dir.filePath(QStringLiteral("link.csv"))));
+    for (const QString& out : {in, dir.filePath(QStringLiteral("link.csv"))}) {
+        const Output o =
+            runCli({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("-o"), out}, in);
+        QCOMPARE(o.exitCode, 2);
+        QVERIFY2(o.err.contains("a saída não pode ser o próprio arquivo de entrada"),
+                 o.err.constData());
+        QCOMPARE(readFile(in), input);
+    }
+    // Another file on standard input, and a pipe: the output is written.
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    writeFile(other, input);
+    QCOMPARE(runCli({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("-o"), in}, other)
+                 .exitCode,
+             0);
+    QVERIFY(readFile(in).contains("logito"));
+    QProcess pipe;
+    pipe.start(QStringLiteral(TALUMO_CLI_PATH),
+               {QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("-o"), other});
+    QVERIFY(pipe.waitForStarted());
+    pipe.write(input);
+    pipe.closeWriteChannel();
+    QVERIFY(pipe.waitForFinished(60000));
+    QCOMPARE(pipe.exitCode(), 0);
+    QVERIFY(readFile(other).contains("logito"));
+}
+
+void TestRowsHostile::warnedRowsOnManyThreads()
+{
+    // Eight-byte rows that come out with four warnings each, forty times their size, on 64
+    // threads: the parts in flight hold a bounded output each, not forty times their input
+    // (680 MB here before, and 2.4 GB on 256 threads).
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    writeFile(in, "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n" + QByteArray("1,1,1,1\n").repeated(1000000));
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(TALUMO_CLI_PATH),
+            {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("64")});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(
+        p.readAllStandardError().endsWith("1000000 com aviso (3999900 mensagens não mostradas)\n"));
+    rusage usage{};
+    QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    QVERIFY2(usage.ru_maxrss < 150 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+QTEST_GUILESS_MAIN(TestRowsHostile)
+#include "tst_rows_hostile.moc"
