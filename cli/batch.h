@@ -18,7 +18,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace talumo::batch {
 
@@ -54,10 +53,12 @@ struct Options {
     // The input bytes of one part; 0 is the usual size. Tests make it tiny, so that part
     // boundaries fall everywhere.
     std::size_t partBytes = 0;
-    // Starts one thread of the run in parts; empty starts a std::jthread. A thread that cannot
-    // be started (std::system_error, as a process or container limit gives) leaves the run to
-    // those that could, or to the calling thread alone. Tests make it fail.
-    std::function<std::jthread(std::function<void()>)> startThread;
+    // Runs `work` on a thread of its own and gives what waits for it to end; empty starts a
+    // std::jthread. A thread that cannot be started (std::system_error, as a process or
+    // container limit gives) leaves the run to those that could, or to the calling thread
+    // alone. Tests make it fail; the fuzz targets lend threads that they keep.
+    using StartThread = std::function<std::function<void()>(std::function<void()> work)>;
+    StartThread startThread;
 };
 
 using Outcome = ExitStatus;

@@ -15,6 +15,9 @@ namespace talumo::batch {
 namespace {
 
 constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
+// Reads start at the small size and double while they fill the buffer, up to the large one: a
+// short input costs a small buffer, a long one is read in large pieces.
+constexpr std::size_t kFirstReadChunk = std::size_t{1} << 12;
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
@@ -58,7 +61,7 @@ char chooseDelimiter(std::string_view line)
 }
 
 CsvRowSource::CsvRowSource(Source& in, Notice notice)
-    : text_(in, std::move(notice)), chunk_(kReadChunk)
+    : text_(in, std::move(notice)), chunk_(kFirstReadChunk)
 {
 }
 
@@ -70,7 +73,10 @@ bool CsvRowSource::fail(std::string reason)
 
 long CsvRowSource::read()
 {
+    if (lastRead_ == chunk_.size() && chunk_.size() < kReadChunk)
+        chunk_.resize(2 * chunk_.size());
     const long n = text_.read(chunk_.data(), chunk_.size());
+    lastRead_ = static_cast<std::size_t>(std::max(n, 0L));
     if (n < 0)
         fail("erro de leitura do arquivo");
     else if (keeping_)

@@ -54,6 +54,7 @@ private:
 
     DecodingSource text_;
     std::vector<char> chunk_;
+    std::size_t lastRead_ = 0;
     std::string head_; // the bytes up to the header's end, fed first
     std::string kept_;
     std::optional<csv::Reader> reader_;

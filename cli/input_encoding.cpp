@@ -14,6 +14,8 @@ namespace talumo::batch {
 
 namespace {
 
+// Reads of the input start small and double while they fill the buffer, up to the large size.
+constexpr std::size_t kFirstReadChunk = std::size_t{1} << 12;
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 // Enough of the start of a file to tell UTF-16 without a byte order mark by its zero bytes.
 constexpr std::size_t kSniff = 512;
@@ -103,10 +105,14 @@ bool DecodingSource::fill()
         raw_.erase(0, rawStart_);
         rawStart_ = 0;
     }
-    piece_.resize(kReadChunk);
+    if (piece_.empty())
+        piece_.resize(kFirstReadChunk);
+    else if (piece_.size() < kReadChunk && lastFill_ == piece_.size())
+        piece_.resize(2 * piece_.size());
     const long n = in_.read(piece_.data(), piece_.size());
     if (n < 0)
         return false;
+    lastFill_ = static_cast<std::size_t>(n);
     raw_.append(piece_.data(), static_cast<std::size_t>(n));
     ended_ = n == 0;
     return true;

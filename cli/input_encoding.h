@@ -47,7 +47,8 @@ private:
     Encoding encoding_ = Encoding::Undecided;
     void* converter_ = nullptr; // iconv_t
     std::vector<char> piece_;   // what one read of the input brings
-    std::string raw_;           // bytes read and not yet given out or converted
+    std::size_t lastFill_ = 0;
+    std::string raw_; // bytes read and not yet given out or converted
     std::size_t rawStart_ = 0;
     std::string decoded_; // converted bytes not yet given out
     std::size_t decodedStart_ = 0;

@@ -107,6 +107,12 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     }
 }
 
+std::function<void()> startJthread(std::function<void()> work)
+{
+    auto thread = std::make_shared<std::jthread>(std::move(work));
+    return [thread] { thread->join(); };
+}
+
 // Threads that read the parts given to them, in any order.
 class Workers {
 public:
@@ -114,13 +120,11 @@ public:
     Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
         : work_(std::move(work))
     {
+        const Options::StartThread start = options.startThread ? options.startThread : startJthread;
         threads_.reserve(count);
         try {
-            for (unsigned i = 0; i < count; ++i) {
-                std::function<void()> serve = [this] { this->serve(); };
-                threads_.push_back(options.startThread ? options.startThread(std::move(serve))
-                                                       : std::jthread(std::move(serve)));
-            }
+            for (unsigned i = 0; i < count; ++i)
+                threads_.push_back(start([this] { serve(); }));
         } catch (const std::system_error&) {
             // A process or container limit on threads: the run goes on with those started.
         }
@@ -134,6 +138,8 @@ public:
             stop_ = true; // parts not yet begun are dropped
         }
         wake_.notify_all();
+        for (const std::function<void()>& join : threads_)
+            join();
     }
 
     std::size_t started() const { return threads_.size(); }
@@ -184,7 +190,7 @@ private:
     std::condition_variable wake_, done_;
     std::deque<Part*> queue_;
     bool stop_ = false;
-    std::vector<std::jthread> threads_; // last: joined before the rest goes
+    std::vector<std::function<void()>> threads_; // each waits for its thread to end
 };
 
 class PartsRun {

@@ -13,11 +13,16 @@
 #include "fuzz/require.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace talumo;
@@ -55,6 +60,68 @@ public:
         return true;
     }
 };
+
+// Threads kept for the whole session and lent to each run in parts: starting and ending a few
+// threads for every input cost more than all the rest of its checks. Past `lend` threads of
+// one run the next one fails to start, as under a thread limit.
+class LentThreads {
+public:
+    static constexpr unsigned kCount = 4;
+
+    LentThreads()
+    {
+        for (unsigned i = 0; i < kCount; ++i)
+            std::thread([this, i] { serve(slots_[i]); }).detach();
+    }
+
+    Options::StartThread lender(unsigned lend)
+    {
+        return [this, lend, lent = 0U](std::function<void()> work) mutable {
+            if (lent == lend)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            Slot& slot = slots_[lent++];
+            {
+                const std::lock_guard lock(mutex_);
+                slot.work = std::move(work);
+                slot.busy = true;
+            }
+            changed_.notify_all();
+            return std::function<void()>([this, &slot] {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !slot.busy; });
+            });
+        };
+    }
+
+private:
+    struct Slot {
+        std::function<void()> work;
+        bool busy = false;
+    };
+
+    void serve(Slot& slot)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return slot.busy && slot.work; });
+            std::function<void()> work = std::move(slot.work);
+            slot.work = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
+            slot.busy = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Slot slots_[kCount];
+};
+
+// Never destroyed: its threads wait to the end of the process.
+LentThreads& lentThreads = *new LentThreads;
 
 struct Run {
     Result result;
@@ -137,10 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "cutting the file into pieces changed the result");
 
     // In parts on several threads, parts so small that their boundaries fall anywhere: the same
-    // run, messages and all.
+    // run, messages and all. A long file is cut into some thirty parts, not hundreds, each of
+    // which would cost a hand-over between threads.
     Options inParts = options;
     inParts.threads = 2 + static_cast<unsigned>(file.size() % 3);
-    inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23;
+    inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23 + file.size() / 32;
+    // Now and then fewer threads start than were asked for, or none.
+    inParts.startThread =
+        lentThreads.lender(file.size() % 5 == 4 ? knobs % inParts.threads : inParts.threads);
     const Run parts = runOn(file, 1 + ((knobs >> 5) & 7U), inParts);
     require(parts.output == whole.output, "reading in parts changed the output");
     require(parts.messages == whole.messages, "reading in parts changed the messages");

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 using namespace talumo::batch;
@@ -156,7 +157,8 @@ void TestRowsHostile::threadsThatCannotStart()
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         }
         ++started;
-        return std::jthread(std::move(work));
+        auto thread = std::make_shared<std::jthread>(std::move(work));
+        return std::function<void()>([thread] { thread->join(); });
     };
     const Run run = runOn(input, parts);
     QCOMPARE(refused, 1); // no thread is tried again once one could not start
