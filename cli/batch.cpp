@@ -165,6 +165,11 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
             : outDelimiter == ';'      ? ','
                                        : '.';
     rewriteMeasurements_ = options_.outputDecimalMark != 0;
+    if (record.truncated && record.fields.size() >= csv::Limits{}.maxFields) {
+        fatal("o cabeçalho tem mais de " + std::to_string(csv::Limits{}.maxFields) +
+              " colunas, o máximo de uma linha");
+        return false;
+    }
     measurement_.fill(kNone);
     names_.clear();
     dropped_.assign(record.fields.size(), false);
@@ -204,6 +209,7 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     if (!missing.empty()) {
         fatal("o cabeçalho não tem a(s) coluna(s) " + missing +
               " (a primeira linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+        lacksMeasurements_ = true;
         return false;
     }
     // A file that already has the result columns is an earlier output: its results are
@@ -237,8 +243,12 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
         (*diagnostics_)("linha " + std::to_string(record.line) +
                         ": aviso: o cabeçalho tem bytes que não são texto (trocados por U+FFFD)");
     }
-    if (record.truncated || record.unterminatedQuote || record.quoteRecovered) {
-        fatal("o cabeçalho não pôde ser lido (aspas sem fechamento ou linha longa demais)");
+    if (record.truncated) {
+        fatal("o cabeçalho passa de 1 MiB, o máximo de uma linha");
+        return false;
+    }
+    if (record.unterminatedQuote || record.quoteRecovered) {
+        fatal("o cabeçalho não pôde ser lido: aspas abertas nele não se fecham");
         return false;
     }
 
@@ -256,6 +266,32 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     columns.insert(columns.end(), kAddedColumns.begin(), kAddedColumns.end());
     out_->header(columns, outputForm_);
     return flush();
+}
+
+void Runner::lookBelowHeader(RowSource& in)
+{
+    if (!lacksMeasurements_)
+        return;
+    // A title above the header, or a few lines of notes: say where the header is.
+    InputRow row;
+    for (int i = 0; i < 20 && in.next(row); ++i) {
+        // Split at every delimiter the tool knows: the title chose the delimiter, maybe not
+        // the header's.
+        std::array<bool, kMeasurementCount + 1> named{};
+        for (std::string_view field : row.record.fields) {
+            while (!field.empty()) {
+                const std::size_t end = std::min(field.find_first_of(",;\t"), field.size());
+                named[static_cast<std::size_t>(measurementOfName(field.substr(0, end)))] = true;
+                field.remove_prefix(std::min(end + 1, field.size()));
+            }
+        }
+        if (std::count(named.begin() + 1, named.end(), true) == kMeasurementCount) {
+            result.reason = "a linha " + std::to_string(row.record.line) +
+                            " é que nomeia as quatro medidas: apague a(s) linha(s) acima dela "
+                            "(um título?), para que ela seja o cabeçalho";
+            return;
+        }
+    }
 }
 
 void Runner::checkQuotes(const csv::Record& record)
@@ -519,7 +555,8 @@ Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnost
     while (!runner.failed() && in.next(row)) {
         if (!haveHeader) {
             haveHeader = true;
-            runner.header(row.record, in.form());
+            if (!runner.header(row.record, in.form()))
+                runner.lookBelowHeader(in);
         } else {
             runner.row(row);
         }

@@ -53,6 +53,7 @@ private:
     long read();
 
     DecodingSource text_;
+    Notice notice_;
     std::vector<char> chunk_;
     std::size_t lastRead_ = 0;
     std::string head_; // the bytes up to the header's end, fed first
@@ -65,6 +66,8 @@ private:
     bool finished_ = false;
     bool headerSeen_ = false;
     bool keeping_ = false;
+    char hint_ = 0; // the delimiter that Excel's hint line names ("sep=;")
+    bool hintSkipped_ = false;
 };
 
 // Rows as CSV fields; what becomes of the bytes is the subclass's.

@@ -21,6 +21,25 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kSniff = 512;
 constexpr char kUnreadable = '\xFF';
 
+// UTF-32 text of Latin letters has three zero bytes in every four, at the same places.
+Encoding utf32ByZeros(std::string_view start)
+{
+    const std::size_t units = std::min(start.size(), kSniff) / 4;
+    if (units < 2)
+        return Encoding::Undecided;
+    std::size_t little = 0, big = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::string_view u = start.substr(4 * i, 4);
+        little += u[0] != '\0' && u.substr(1) == std::string_view("\0\0\0", 3);
+        big += u[3] != '\0' && u.substr(0, 3) == std::string_view("\0\0\0", 3);
+    }
+    if (little * 2 >= units && big == 0)
+        return Encoding::Utf32LE;
+    if (big * 2 >= units && little == 0)
+        return Encoding::Utf32BE;
+    return Encoding::Undecided;
+}
+
 Encoding utf16ByZeros(std::string_view start)
 {
     const std::size_t pairs = std::min(start.size(), kSniff) / 2;
@@ -85,6 +104,10 @@ std::string_view encodingName(Encoding encoding)
         return "UTF-16LE";
     case Encoding::Utf16BE:
         return "UTF-16BE";
+    case Encoding::Utf32LE:
+        return "UTF-32LE";
+    case Encoding::Utf32BE:
+        return "UTF-32BE";
     case Encoding::Windows1252:
         return "WINDOWS-1252";
     }
@@ -142,10 +165,13 @@ void DecodingSource::decide(Encoding encoding)
 
 void DecodingSource::convert(bool atEnd)
 {
-    const std::size_t unit = encoding_ == Encoding::Windows1252 ? 1 : 2;
+    const std::size_t unit = encoding_ == Encoding::Windows1252                                 ? 1
+                             : encoding_ == Encoding::Utf32LE || encoding_ == Encoding::Utf32BE ? 4
+                                                                                                : 2;
     char* in = raw_.data() + rawStart_;
     std::size_t inLeft = raw_.size() - rawStart_;
-    // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair, four.
+    // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair or a UTF-32
+    // unit, four.
     decoded_.resize(3 * inLeft + 8);
     decodedStart_ = 0;
     char* out = decoded_.data();
@@ -190,12 +216,18 @@ long DecodingSource::read(char* buffer, std::size_t size)
                 return -1;
         }
         started_ = true;
-        if (raw_.starts_with("\xFF\xFE"))
+        // A UTF-32LE mark starts as a UTF-16LE one does.
+        const Encoding byZeros = utf32ByZeros(raw_);
+        if (raw_.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
+            decide(Encoding::Utf32LE);
+        else if (raw_.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+            decide(Encoding::Utf32BE);
+        else if (raw_.starts_with("\xFF\xFE"))
             decide(Encoding::Utf16LE);
         else if (raw_.starts_with("\xFE\xFF"))
             decide(Encoding::Utf16BE);
         else
-            decide(utf16ByZeros(raw_));
+            decide(byZeros != Encoding::Undecided ? byZeros : utf16ByZeros(raw_));
     }
     for (;;) {
         if (failed_)

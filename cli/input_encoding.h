@@ -4,7 +4,8 @@
 
 // Collections come from spreadsheets in whatever encoding the spreadsheet chose. The file is
 // decided once, and everything after that reads UTF-8:
-//  - a UTF-16 byte order mark, or the zero bytes of UTF-16 text without one: UTF-16 (LE or BE);
+//  - a UTF-32 or UTF-16 byte order mark, or the zero bytes of such text without one: UTF-32 or
+//    UTF-16 (LE or BE);
 //  - otherwise, at the first byte that is not ASCII: UTF-8 when those bytes are mostly valid
 //    UTF-8, else Windows-1252 (what a Brazilian spreadsheet saves as "texto"; its printable
 //    part is Latin-1's);
@@ -22,7 +23,7 @@
 
 namespace talumo::batch {
 
-enum class Encoding { Undecided, Utf8, Utf16LE, Utf16BE, Windows1252 };
+enum class Encoding { Undecided, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252 };
 
 std::string_view encodingName(Encoding encoding);
 

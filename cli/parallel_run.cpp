@@ -262,8 +262,10 @@ Result PartsRun::run()
         runner.fatal(source_.failure().empty() ? "o arquivo está vazio" : source_.failure());
         return runner.result;
     }
-    if (!runner.header(header.record, source_.form()) || runner.failed())
+    if (!runner.header(header.record, source_.form()) || runner.failed()) {
+        runner.lookBelowHeader(source_);
         return runner.result;
+    }
     layout_.emplace(runner, nullptr, diagnostics_);
     delimiter_ = source_.form().delimiter;
     if (options_.partBytes)

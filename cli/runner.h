@@ -32,6 +32,9 @@ public:
     Result result;
 
     bool header(const csv::Record& record, const InputForm& form);
+    // After a header that names none or only some of the measurements: the reason names a
+    // line below it that names them all, when one of the next few does.
+    void lookBelowHeader(RowSource& in);
     void row(const InputRow& row);
     bool flush();
     bool failed() const { return result.outcome == Outcome::Failed; }
@@ -101,6 +104,7 @@ private:
     MeasurementSet m_;                               // the row's measurements
     std::array<bool, kMeasurementCount + 1> read_{}; // which of them were read
     std::size_t messages_ = 0, unshown_ = 0;
+    bool lacksMeasurements_ = false;
 };
 
 } // namespace talumo::batch

@@ -127,6 +127,8 @@ private slots:
     void threadLimitOfTheProcess();
     void standardInputAsOutput();
     void warnedRowsOnManyThreads();
+    void firstLinesThatSayWhy_data();
+    void firstLinesThatSayWhy();
 };
 
 void TestRowsHostile::threadsThatCannotStart_data()
@@ -258,6 +260,76 @@ void TestRowsHostile::warnedRowsOnManyThreads()
     rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     QVERIFY2(usage.ru_maxrss < 150 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+void TestRowsHostile::firstLinesThatSayWhy_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("estimated"); // else the run fails, and the reason says why
+    QTest::addColumn<QString>("says");   // in the reason, or in the messages of a run that went
+    const QByteArray table = kHeader + "a,34,41,93,122,ok\n";
+    const auto utf32 = [&](bool little, bool mark) {
+        QByteArray bytes;
+        for (const char c : (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + table) {
+            const char unit[4] = {little ? c : '\0', '\0', '\0', little ? '\0' : c};
+            bytes += QByteArray(unit, 4);
+        }
+        if (mark) // the mark as one unit, not its three UTF-8 bytes
+            bytes.replace(0, 12,
+                          little ? QByteArray("\xFF\xFE\0\0", 4) : QByteArray("\0\0\xFE\xFF", 4));
+        return bytes;
+    };
+    QTest::newRow("UTF-32LE with a mark") << utf32(true, true) << true << "UTF-32LE";
+    QTest::newRow("UTF-32BE with a mark") << utf32(false, true) << true << "UTF-32BE";
+    QTest::newRow("UTF-32LE without a mark") << utf32(true, false) << true << "UTF-32LE";
+    QTest::newRow("Excel's hint line")
+        << "sep=;\r\n" + QByteArray(table).replace(',', ';').replace("\n", "\r\n") << true
+        << "indicação de delimitador do Excel (sep=;): o delimitador é ponto e vírgula";
+    QTest::newRow("Excel's hint line after a byte order mark and blank lines")
+        << "\xEF\xBB\xBF\n\nSEP=\t\n" + QByteArray(table).replace(',', '\t') << true
+        << "o delimitador é tabulação";
+    QTest::newRow("Excel's hint line with another delimiter")
+        << "sep=|\n" + QByteArray(table).replace(',', '|') << false
+        << "é a indicação de delimitador do Excel, e só vírgula, ponto e vírgula ou tabulação";
+    QTest::newRow("title above the header")
+        << "Coleção do laboratório, 2026\n\n" + table << false
+        << "a linha 3 é que nomeia as quatro medidas: apague a(s) linha(s) acima dela";
+    QTest::newRow("title with another delimiter than the header's")
+        << "Coleção, crânios\n" + QByteArray(table).replace(',', ';') << false
+        << "a linha 2 é que nomeia as quatro medidas";
+    QTest::newRow("header of 5000 columns")
+        << "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L" + QByteArray(",c").repeated(4996) + "\n1,2,3,4\n"
+        << false << "o cabeçalho tem mais de 4096 colunas";
+    QTest::newRow("header of 500000 columns")
+        << "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L" + QByteArray(",col").repeated(499996) + "\n1,2,3,4\n"
+        << false
+        << "a primeira linha passa de 1 MiB sem terminar e já tem mais de 262140 colunas "
+           "(separadas por vírgula): um cabeçalho pode ter até 4096 colunas";
+}
+
+void TestRowsHostile::firstLinesThatSayWhy()
+{
+    // Whether read row by row or in parts.
+    QFETCH(QByteArray, input);
+    QFETCH(bool, estimated);
+    QFETCH(QString, says);
+    for (const unsigned threads : {1U, 3U}) {
+        Options options;
+        options.threads = threads;
+        const Run run = runOn(input, options);
+        if (estimated) {
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Done));
+            QCOMPARE(run.result.estimated, std::uint64_t{1});
+            QVERIFY2(run.messages.join('\n').contains(says), qPrintable(run.messages.join('\n')));
+            QVERIFY(run.output.contains("ok,1.0770000000000035") ||
+                    run.output.contains("ok;1,0770000000000035") ||
+                    run.output.contains("ok\t1.0770000000000035"));
+        } else {
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Failed));
+            QVERIFY2(QString::fromStdString(run.result.reason).contains(says),
+                     run.result.reason.c_str());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRowsHostile)
