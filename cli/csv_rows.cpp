@@ -61,6 +61,19 @@ char chooseDelimiter(std::string_view line)
     return best;
 }
 
+void noteUtf8Lines(std::deque<std::uint64_t>& lines, InputRow& row)
+{
+    bool noted = false;
+    while (!lines.empty() && lines.front() <= row.record.lastLine) {
+        if (lines.front() >= row.record.line && !noted) {
+            noted = true;
+            row.notes.push_back({csv::kNone, "texto em UTF-8 num arquivo lido como Windows-1252: "
+                                             "mantido em UTF-8; confira a codificação da linha"});
+        }
+        lines.pop_front();
+    }
+}
+
 CsvRowSource::CsvRowSource(Source& in, Notice notice)
     : text_(in, notice), notice_(std::move(notice)), chunk_(kFirstReadChunk)
 {
@@ -220,6 +233,7 @@ bool CsvRowSource::next(InputRow& row)
         if (reader_->next(row.record)) {
             if (row.record.blank)
                 continue; // a line with no bytes at all is no row
+            noteUtf8Lines(text_.utf8Lines(), row);
             if (hint_ && !hintSkipped_) {
                 hintSkipped_ = true; // Excel's hint line, said above
                 continue;

@@ -49,6 +49,7 @@ struct Part {
     std::string bytes;
     std::uint64_t firstLine = 0;
     std::vector<std::string> noticesAfter; // said by the decoding right after these rows
+    std::deque<std::uint64_t> utf8Lines;   // its lines with text kept as UTF-8
 
     std::optional<CsvPartWriter> writer;
     Diagnostics collect;
@@ -65,6 +66,7 @@ struct Part {
     void clear()
     {
         noticesAfter.clear();
+        utf8Lines.clear();
         messages.clear();
         messageBytes = 0;
         row = 0;
@@ -97,6 +99,8 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     while (reader.next(input.record)) {
         if (input.record.blank)
             continue; // a line with no bytes at all is no row
+        input.notes.clear();
+        noteUtf8Lines(part.utf8Lines, input);
         part.runner->row(input);
         ++part.row;
         if (part.held() >= kPartOutput && !input.record.lineEnding.empty()) {
@@ -378,12 +382,17 @@ void PartsRun::send(std::size_t end)
 {
     std::unique_ptr<Part> part = sparePart();
     part->firstLine = line_;
+    // A last record without a line ending holds a line that line_ does not count.
+    const bool last = ended_ && end == window_.size();
     // The window becomes the part's, and what follows its records goes into the part's old
     // buffer, the window from now on.
     part->bytes.assign(window_, end);
     window_.resize(end);
     std::swap(part->bytes, window_);
     line_ += scannedLines_;
+    std::deque<std::uint64_t>& lines = source_.utf8Lines();
+    for (; !lines.empty() && (last || lines.front() < line_); lines.pop_front())
+        part->utf8Lines.push_back(lines.front());
     scanned_ = 0;
     scannedLines_ = 0;
     workers_->give(*part);
@@ -399,6 +408,8 @@ void PartsRun::sendRest(Part& part)
     rest->bytes.assign(part.bytes, part.restAt);
     rest->noticesAfter = std::move(part.noticesAfter);
     part.noticesAfter.clear();
+    rest->utf8Lines = std::move(part.utf8Lines);
+    part.utf8Lines.clear();
     if (!options_.partBytes)
         partBytes_ = std::max(kLeastPartBytes, part.restAt);
     workers_->give(*rest, true);

@@ -6,6 +6,7 @@
 // header a user meant. Each must give the run row by row, or a message that names the cause.
 
 #include "cli/batch.h"
+#include "cli/csv_reader.h"
 
 #include <QtTest>
 
@@ -20,10 +21,14 @@ namespace {
 
 class BytesSource final : public Source {
 public:
-    explicit BytesSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit BytesSource(QByteArray bytes, std::size_t piece = std::size_t(-1))
+        : bytes_(std::move(bytes)), piece_(piece)
+    {
+    }
     long read(char* buffer, std::size_t size) override
     {
-        const std::size_t n = std::min(size, static_cast<std::size_t>(bytes_.size()) - at_);
+        const std::size_t n =
+            std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
         std::memcpy(buffer, bytes_.constData() + at_, n);
         at_ += n;
         return static_cast<long>(n);
@@ -31,6 +36,7 @@ public:
 
 private:
     QByteArray bytes_;
+    std::size_t piece_;
     std::size_t at_ = 0;
 };
 
@@ -50,9 +56,9 @@ struct Run {
     QStringList messages;
 };
 
-Run runOn(const QByteArray& input, const Options& options)
+Run runOn(const QByteArray& input, const Options& options, std::size_t piece = std::size_t(-1))
 {
-    BytesSource source(input);
+    BytesSource source(input, piece);
     BytesSink sink;
     Run run;
     run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
@@ -129,6 +135,8 @@ private slots:
     void warnedRowsOnManyThreads();
     void firstLinesThatSayWhy_data();
     void firstLinesThatSayWhy();
+    void utf8RowsOfAWindows1252File_data();
+    void utf8RowsOfAWindows1252File();
 };
 
 void TestRowsHostile::threadsThatCannotStart_data()
@@ -328,6 +336,71 @@ void TestRowsHostile::firstLinesThatSayWhy()
             QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Failed));
             QVERIFY2(QString::fromStdString(run.result.reason).contains(says),
                      run.result.reason.c_str());
+        }
+    }
+}
+
+void TestRowsHostile::utf8RowsOfAWindows1252File_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("obs");    // the obs column of the rows, one a line
+    QTest::addColumn<QString>("warned"); // the lines whose rows say they hold UTF-8
+    const QByteArray first = kHeader + "a,34,41,93,122,cr\xE2nio \x93\x80\x94\n";
+    QTest::newRow("a row pasted in UTF-8")
+        << first + "b,34,41,93,122,Jo\xC3\xA3o \xE2\x82\xAC\nc,34,41,93,122,S\xE3o\n"
+        << QString::fromUtf8("crânio “€”\nJoão €\nSão") << "3";
+    QTest::newRow("line endings of every kind and a field over lines before it")
+        << first + "b,34,41,93,122,\"x\r\ny\ra\"\r\nc,34,41,93,122,\xC3\xA9\r\r\n"
+                   "d,34,41,93,122,\xE9\n"
+        << QString::fromUtf8("crânio “€”\nx\r\ny\ra\né\né") << "6";
+    QTest::newRow("UTF-8 on the last line, which has no line ending")
+        << first + "b,34,41,93,122,S\xE3o\nc,34,41,93,122,Jo\xC3\xA3o"
+        << QString::fromUtf8("crânio “€”\nSão\nJoão") << "4";
+    QTest::newRow("UTF-8 in a field over lines")
+        << first + "b,34,41,93,122,\"x\n\xC3\xA9\"\nc,34,41,93,122,\xE9\n"
+        << QString::fromUtf8("crânio “€”\nx\né\né") << "3";
+    // Windows-1252 text that happens to be well-formed UTF-8 (É then ”) is read as UTF-8 too,
+    // and said: the row is the place to look.
+    QTest::newRow("Windows-1252 that looks like UTF-8")
+        << first + "b,34,41,93,122,JOS\xC9\x94\n"
+        << QString::fromUtf8("crânio “€”\nJOSɔ") << "3";
+}
+
+void TestRowsHostile::utf8RowsOfAWindows1252File()
+{
+    // A file decided Windows-1252 by its first rows, with rows in UTF-8 later: those are kept
+    // as UTF-8 and say so, the rest read as Windows-1252; the same row by row and in parts,
+    // whatever the pieces the input comes in.
+    QFETCH(QByteArray, input);
+    QFETCH(QString, obs);
+    QFETCH(QString, warned);
+    for (const std::size_t piece : {std::size_t(-1), std::size_t{1}, std::size_t{3}}) {
+        for (const unsigned threads : {1U, 3U}) {
+            Options options;
+            options.threads = threads;
+            options.partBytes = 7;
+            const Run run = runOn(input, options, piece);
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Done));
+            QVERIFY(run.messages.first().contains("Windows-1252"));
+            QStringList lines;
+            for (const QString& m : run.messages.filter(QStringLiteral("texto em UTF-8")))
+                lines << m.section(QLatin1Char(' '), 1, 1);
+            QCOMPARE(lines.join(QLatin1Char(',')), warned);
+            QStringList column;
+            talumo::csv::Reader reader(',');
+            reader.feed(std::string_view(run.output.constData(),
+                                         static_cast<std::size_t>(run.output.size())));
+            reader.finish();
+            talumo::csv::Record record;
+            reader.next(record);
+            while (reader.next(record)) {
+                column << QString::fromUtf8(record.fields[5].data(),
+                                            static_cast<qsizetype>(record.fields[5].size()));
+                const bool saysUtf8 =
+                    record.fields.back().find("texto em UTF-8") != std::string_view::npos;
+                QCOMPARE(saysUtf8, warned.split(',').contains(QString::number(record.line)));
+            }
+            QCOMPARE(column.join(QLatin1Char('\n')), obs);
         }
     }
 }
