@@ -116,8 +116,8 @@ void Runner::add(const Runner& part)
 
 std::string Runner::columnName(std::size_t field) const
 {
-    if (field < names_.size() && !trimBlanks(names_[field]).empty())
-        return std::string(trimBlanks(names_[field]));
+    if (field < columns_->names.size() && !trimBlanks(columns_->names[field]).empty())
+        return std::string(trimBlanks(columns_->names[field]));
     return "campo " + std::to_string(field + 1);
 }
 
@@ -131,8 +131,8 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
     ++messages_;
     std::string line = "linha " + std::to_string(record.line);
     if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty())
-        line +=
-            " (" + names_[id_] + " " + quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
+        line += " (" + columns_->names[id_] + " " +
+                quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
     if (field != kNone)
         line += ", coluna " + columnName(field);
     line += ": ";
@@ -171,9 +171,10 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
         return false;
     }
     measurement_.fill(kNone);
-    names_.clear();
-    dropped_.assign(record.fields.size(), false);
-    measurementOf_.assign(record.fields.size(), 0);
+    auto table = std::make_shared<Columns>();
+    table->dropped.assign(record.fields.size(), false);
+    table->measurementOf.assign(record.fields.size(), 0);
+    columns_ = table;
     std::string missing;
     std::vector<std::string_view> added;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -188,16 +189,16 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
                 return false;
             }
             measurement_[static_cast<std::size_t>(k)] = i;
-            measurementOf_[i] = k;
+            table->measurementOf[i] = k;
         } else if (const std::size_t a = addedColumnOfName(field); a != kNone) {
             added.push_back(kAddedColumns[a]);
-            dropped_[i] = true;
+            table->dropped[i] = true;
         } else if (id_ == kNone && isIdentifierName(field)) {
             id_ = i;
         } else if (sex_ == kNone && isSexName(field)) {
             sex_ = i;
         }
-        names_.push_back(std::move(name));
+        table->names.push_back(std::move(name));
     }
     for (int k = 1; k <= kMeasurementCount; ++k) {
         if (measurement_[static_cast<std::size_t>(k)] == kNone) {
@@ -259,9 +260,9 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     if (!out_)
         return true;
     std::vector<std::string_view> columns;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (!dropped_[i])
-            columns.emplace_back(names_[i]);
+    for (std::size_t i = 0; i < columns_->names.size(); ++i) {
+        if (!columns_->dropped[i])
+            columns.emplace_back(columns_->names[i]);
     }
     columns.insert(columns.end(), kAddedColumns.begin(), kAddedColumns.end());
     out_->header(columns, outputForm_);
@@ -306,12 +307,12 @@ void Runner::checkQuotes(const csv::Record& record)
         addError(record, kNone, "aspas abertas sem fechamento até o fim do arquivo");
     if (record.badQuoteField != kNone)
         addError(record, record.badQuoteField, "texto depois das aspas de fechamento");
-    if (record.lastLine > record.line && names_.size() > 1) {
+    if (record.lastLine > record.line && columns_->names.size() > 1) {
         // A quoted field over several lines is valid CSV, but one that holds what look like
         // whole records most likely began at a stray quote.
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             const std::uint64_t swallowed =
-                recordLikeLines(record.fields[i], delimiter_, names_.size() - 1);
+                recordLikeLines(record.fields[i], delimiter_, columns_->names.size() - 1);
             if (swallowed == 0)
                 continue;
             addWarning(record, i,
@@ -369,8 +370,8 @@ void Runner::checkTextLimit(const InputRow& row)
     if (limit == 0)
         return;
     const csv::Record& record = row.record;
-    for (std::size_t i = 0; i < record.fields.size() && i < names_.size(); ++i) {
-        if (record.fields[i].size() <= limit || dropped_[i])
+    for (std::size_t i = 0; i < record.fields.size() && i < columns_->names.size(); ++i) {
+        if (record.fields[i].size() <= limit || columns_->dropped[i])
             continue;
         if (const std::size_t n = characters(record.fields[i]); n > limit) {
             addWarning(record, i,
@@ -415,7 +416,7 @@ void Runner::row(const InputRow& row)
     warnings_.clear();
 
     const std::size_t n = record.fields.size();
-    const std::size_t expected = names_.size();
+    const std::size_t expected = columns_->names.size();
     if (record.truncated)
         addError(record, kNone, "linha longa demais (parte dos campos foi descartada)");
     checkQuotes(record);
@@ -478,8 +479,8 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
     ++result.written;
     RowWriter& w = *out_;
     // Fields past the header's are left out (the error says so); missing ones are empty.
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (dropped_[i])
+    for (std::size_t i = 0; i < columns_->names.size(); ++i) {
+        if (columns_->dropped[i])
             continue;
         std::string_view field = i < record.fields.size() ? record.fields[i] : std::string_view{};
         const Cell cell = i < row.cells.size() ? row.cells[i] : Cell{};
@@ -494,7 +495,7 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
                 field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; }, mark_);
             field = field_;
         }
-        const int k = measurementOf_[i];
+        const int k = columns_->measurementOf[i];
         if (k != 0 && read_[static_cast<std::size_t>(k)] && cell.type == CellType::Text)
             w.measurement(field, m_[k]);
         else

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,7 @@ private:
     std::string columnName(std::size_t field) const;
     bool isMeasurementColumn(std::size_t field) const
     {
-        return field < measurementOf_.size() && measurementOf_[field] != 0;
+        return field < columns_->measurementOf.size() && columns_->measurementOf[field] != 0;
     }
     void checkQuotes(const csv::Record& record);
     void readMeasurement(const InputRow& row, int k);
@@ -89,9 +90,13 @@ private:
     bool decimalComma_ = false;
     bool typed_ = false;               // spreadsheet cells: each one says what it held
     bool rewriteMeasurements_ = false; // the copied measurement fields take the output's mark
-    std::vector<std::string> names_;
-    std::vector<bool> dropped_;      // input columns of an earlier run's results, not copied
-    std::vector<int> measurementOf_; // per input column: the measurement it holds, or 0
+    // The header's columns, shared by the runners of all parts (a header may hold a megabyte).
+    struct Columns {
+        std::vector<std::string> names;
+        std::vector<bool> dropped;      // input columns of an earlier run's results, not copied
+        std::vector<int> measurementOf; // per input column: the measurement it holds, or 0
+    };
+    std::shared_ptr<const Columns> columns_ = std::make_shared<const Columns>();
     std::array<std::size_t, kMeasurementCount + 1> measurement_{};
     std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
         std::array<PlausibleRange, kMeasurementCount + 1> r{};

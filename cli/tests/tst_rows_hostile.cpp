@@ -132,7 +132,8 @@ private slots:
     void threadLimitOfTheProcess_data();
     void threadLimitOfTheProcess();
     void standardInputAsOutput();
-    void warnedRowsOnManyThreads();
+    void partsInFlightStayBounded_data();
+    void partsInFlightStayBounded();
     void firstLinesThatSayWhy_data();
     void firstLinesThatSayWhy();
     void utf8RowsOfAWindows1252File_data();
@@ -249,22 +250,43 @@ void TestRowsHostile::standardInputAsOutput()
     QVERIFY(readFile(other).contains("logito"));
 }
 
-void TestRowsHostile::warnedRowsOnManyThreads()
+void TestRowsHostile::partsInFlightStayBounded_data()
 {
-    // Eight-byte rows that come out with four warnings each, forty times their size, on 64
-    // threads: the parts in flight hold a bounded output each, not forty times their input
-    // (680 MB here before, and 2.4 GB on 256 threads).
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("summary");
+    // Eight-byte rows that come out with four warnings each, forty times their size: the parts
+    // in flight hold a bounded output each, not forty times their input (680 MB before, and
+    // 2.4 GB on 256 threads).
+    QTest::newRow("rows forty times longer out than in")
+        << "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n" + QByteArray("1,1,1,1\n").repeated(1000000)
+        << QByteArray("1000000 com aviso (3999900 mensagens não mostradas)\n");
+    // A header of a megabyte: the parts share it instead of a copy each (240 MB before).
+    QByteArray header = "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L";
+    for (int i = 0; i < 4000; ++i)
+        header += ",c" + QByteArray::number(i) + QByteArray(240, 'x');
+    QTest::newRow("header of a megabyte")
+        << header + "\n" + ("34,41,93,122" + QByteArray(",1").repeated(4000) + "\n").repeated(1500)
+        << QByteArray("1500 estimada(s), 0 com erro, 0 com aviso\n");
+}
+
+void TestRowsHostile::partsInFlightStayBounded()
+{
+    // On 64 threads, 128 parts in flight: the peak memory of the whole process stays far below
+    // what a part's copy of what it need not own would take.
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, summary);
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.csv"));
-    writeFile(in, "PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n" + QByteArray("1,1,1,1\n").repeated(1000000));
+    writeFile(in, input);
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral(TALUMO_CLI_PATH),
             {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("64")});
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(
-        p.readAllStandardError().endsWith("1000000 com aviso (3999900 mensagens não mostradas)\n"));
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.endsWith(summary), err.right(200).constData());
+    // The largest child waited for so far; the runs before this one were small.
     rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     QVERIFY2(usage.ru_maxrss < 150 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
