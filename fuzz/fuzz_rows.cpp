@@ -82,41 +82,41 @@ public:
                     std::make_error_code(std::errc::resource_unavailable_try_again));
             Slot& slot = slots_[lent++];
             {
-                const std::lock_guard lock(mutex_);
+                const std::lock_guard lock(slot.mutex);
                 slot.work = std::move(work);
                 slot.busy = true;
             }
-            changed_.notify_all();
-            return std::function<void()>([this, &slot] {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !slot.busy; });
+            slot.changed.notify_all();
+            return std::function<void()>([&slot] {
+                std::unique_lock lock(slot.mutex);
+                slot.changed.wait(lock, [&] { return !slot.busy; });
             });
         };
     }
 
 private:
     struct Slot {
+        std::mutex mutex;
+        std::condition_variable changed; // work given, or done
         std::function<void()> work;
         bool busy = false;
     };
 
-    void serve(Slot& slot)
+    static void serve(Slot& slot)
     {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(slot.mutex);
         for (;;) {
-            changed_.wait(lock, [&] { return slot.busy && slot.work; });
+            slot.changed.wait(lock, [&] { return slot.busy && slot.work; });
             std::function<void()> work = std::move(slot.work);
             slot.work = nullptr;
             lock.unlock();
             work();
             lock.lock();
             slot.busy = false;
-            changed_.notify_all();
+            slot.changed.notify_all();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
     Slot slots_[kCount];
 };
 
@@ -153,23 +153,44 @@ bool sameCounts(const Result& a, const Result& b)
            a.validation.rowsWithErrors == b.validation.rowsWithErrors;
 }
 
-std::vector<std::vector<std::string>> records(std::string_view text, char delimiter, bool skipBlank)
-{
-    csv::Limits limits;
-    limits.maxRecordBytes = std::size_t{1} << 24;
-    limits.maxFields = std::size_t{1} << 16;
-    csv::Reader reader(delimiter, limits);
-    reader.feed(text);
-    reader.finish();
-    std::vector<std::vector<std::string>> out;
-    csv::Record r;
-    while (reader.next(r)) {
-        if (skipBlank && r.blank)
-            continue;
-        out.emplace_back(r.fields.begin(), r.fields.end());
+// The records of a CSV text, their fields' bytes held back to back: a few allocations for the
+// whole table rather than one a field.
+class Table {
+public:
+    Table(std::string_view text, char delimiter, bool skipBlank)
+    {
+        csv::Limits limits;
+        limits.maxRecordBytes = std::size_t{1} << 24;
+        limits.maxFields = std::size_t{1} << 16;
+        csv::Reader reader(delimiter, limits);
+        reader.feed(text);
+        reader.finish();
+        csv::Record r;
+        while (reader.next(r)) {
+            if (skipBlank && r.blank)
+                continue;
+            firsts_.push_back(ends_.size());
+            for (const std::string_view field : r.fields) {
+                bytes_ += field;
+                ends_.push_back(bytes_.size());
+            }
+        }
+        firsts_.push_back(ends_.size());
     }
-    return out;
-}
+    std::size_t size() const { return firsts_.size() - 1; }
+    std::size_t fields(std::size_t record) const { return firsts_[record + 1] - firsts_[record]; }
+    std::string_view field(std::size_t record, std::size_t k) const
+    {
+        const std::size_t i = firsts_[record] + k;
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(start, ends_[i] - start);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;   // of every field in bytes_
+    std::vector<std::size_t> firsts_; // every record's first field, and the end
+};
 
 std::string decoded(std::string_view file)
 {
@@ -228,36 +249,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out.starts_with("\xEF\xBB\xBF"))
         out.remove_prefix(3);
     require(csv::isValidUtf8(out), "the output is not UTF-8");
-    const auto written = records(out, outDelimiter, false);
+    const Table written(out, outDelimiter, false);
     require(written.size() == r.rows + 1,
             "the output has another number of records than rows read");
-    for (const auto& row : written)
-        require(row.size() == written.front().size(),
+    for (std::size_t i = 0; i < written.size(); ++i)
+        require(written.fields(i) == written.fields(0),
                 "an output record with another number of fields");
 
     // Rows estimated without an error: their own fields, as read, come through unchanged.
     const std::string text = decoded(file);
-    const auto read = records(text, r.delimiter, true);
+    const Table read(text, r.delimiter, true);
     require(read.size() == r.rows + 1, "the input read again gives another number of records");
-    const std::vector<std::string>& header = read.front();
+    const std::size_t columns = read.fields(0);
     const std::size_t added = kAddedColumns.size();
     const bool rewritten = options.outputDecimalMark != 0;
-    const std::size_t copied = written.front().size() - added;
-    if (copied != header.size() || rewritten)
+    const std::size_t copied = written.fields(0) - added;
+    if (copied != columns || rewritten)
         return 0; // an earlier run's result columns were dropped, or the measurements take a new
                   // mark
     for (std::size_t i = 1; i < read.size(); ++i) {
-        const std::vector<std::string>& in = read[i];
-        const std::vector<std::string>& row = written[i];
-        if (!row[row.size() - 2].empty() || in.size() != header.size())
+        if (!written.field(i, written.fields(i) - 2).empty() || read.fields(i) != columns)
             continue;
         bool valid = true;
-        for (const std::string& f : in)
-            valid = valid && csv::isValidUtf8(f);
+        for (std::size_t k = 0; k < columns; ++k)
+            valid = valid && csv::isValidUtf8(read.field(i, k));
         if (!valid)
             continue;
-        for (std::size_t k = 0; k < header.size(); ++k)
-            require(row[k] == in[k], "a field of a row without errors was changed");
+        for (std::size_t k = 0; k < columns; ++k)
+            require(written.field(i, k) == read.field(i, k),
+                    "a field of a row without errors was changed");
     }
     return 0;
 }
