@@ -165,15 +165,17 @@ bool samePath(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-// Whether `path` is the file standard input reads (`--csv - -o in.csv < in.csv`): the same
-// device and inode. A pipe or a terminal is no file that the output could replace.
-bool isStandardInput(const QString& path)
+// Whether the regular file `in` reads is the file `out` (a descriptor, or else a path) names:
+// the same device and inode, as with `--csv - -o in.csv < in.csv` or `--csv in.csv >> in.csv`.
+// A pipe or a terminal is no file that the output could replace or grow.
+bool sameFile(std::FILE* in, int out, const QString& path = QString())
 {
-    struct stat in {};
-    struct stat out {};
-    return ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) &&
-           ::stat(QFile::encodeName(path).constData(), &out) == 0 && in.st_dev == out.st_dev &&
-           in.st_ino == out.st_ino;
+    struct stat a {};
+    struct stat b {};
+    if (::fstat(fileno(in), &a) != 0 || !S_ISREG(a.st_mode))
+        return false;
+    const int got = out >= 0 ? ::fstat(out, &b) : ::stat(QFile::encodeName(path).constData(), &b);
+    return got == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The observations the report prints: the option's text, or the file's, read as UTF-8.
@@ -317,9 +319,15 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     const bool toFile = request.wantsOutputFile();
     const bool xlsx = request.outputFormat == Request::Format::Xlsx;
     if (toFile &&
-        (fromStdin ? isStandardInput(request.output) : samePath(inPath, request.output))) {
+        (fromStdin ? sameFile(in, -1, request.output) : samePath(inPath, request.output))) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
                 .arg(request.output));
+        return ExitStatus::Failed;
+    }
+    // Appended to its own input, the run would read what it writes, without end.
+    if (!toFile && !request.validate && sameFile(in, STDOUT_FILENO)) {
+        say(QStringLiteral("a saída padrão é o próprio arquivo de entrada; grave a saída em outro "
+                           "arquivo (-o ARQUIVO)"));
         return ExitStatus::Failed;
     }
     OutputFile file;

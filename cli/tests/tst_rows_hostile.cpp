@@ -132,6 +132,8 @@ private slots:
     void threadLimitOfTheProcess_data();
     void threadLimitOfTheProcess();
     void standardInputAsOutput();
+    void standardOutputAppendedToInput_data();
+    void standardOutputAppendedToInput();
     void partsInFlightStayBounded_data();
     void partsInFlightStayBounded();
     void firstLinesThatSayWhy_data();
@@ -248,6 +250,34 @@ void TestRowsHostile::standardInputAsOutput()
     QVERIFY(pipe.waitForFinished(60000));
     QCOMPARE(pipe.exitCode(), 0);
     QVERIFY(readFile(other).contains("logito"));
+}
+
+void TestRowsHostile::standardOutputAppendedToInput_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::newRow("--csv in.csv >> in.csv") << false;
+    QTest::newRow("--csv - < in.csv >> in.csv") << true;
+}
+
+void TestRowsHostile::standardOutputAppendedToInput()
+{
+    // Standard output appended to the input file: the run would read its own rows without end
+    // (a 5 MB file grew to 2.8 GB in 20 s). Refused, the file left as it was.
+    QFETCH(bool, fromStandardInput);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QByteArray input = kHeader + "a,34,41,93,122,\n";
+    writeFile(in, input);
+    QProcess p;
+    if (fromStandardInput)
+        p.setStandardInputFile(in);
+    p.setStandardOutputFile(in, QIODevice::Append);
+    p.start(QStringLiteral(TALUMO_CLI_PATH),
+            {QStringLiteral("--csv"), fromStandardInput ? QStringLiteral("-") : in});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardError().contains("a saída padrão é o próprio arquivo de entrada"));
+    QCOMPARE(readFile(in), input);
 }
 
 void TestRowsHostile::partsInFlightStayBounded_data()
