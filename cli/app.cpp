@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -395,8 +396,17 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     // spreadsheet's rows, and rows going into one, come one by one.
     if (!source && workbook)
         source = std::make_unique<CsvRowSource>(*csvFile, tell);
-    const Result result = source ? run(*source, writer.get(), options, tell)
-                                 : run(*csvFile, sink.get(), options, tell);
+    Result result;
+    try {
+        result = source ? run(*source, writer.get(), options, tell)
+                        : run(*csvFile, sink.get(), options, tell);
+    } catch (const std::bad_alloc&) {
+        // A memory limit met by a long record or many threads: a failure like any other, the
+        // earlier output left as it was.
+        result = Result();
+        result.outcome = Outcome::Failed;
+        result.reason = std::string(kOutOfMemory);
+    }
     if (result.outcome == Outcome::Failed) {
         if (result.outputFailed)
             return failOut(result.reason);

@@ -63,6 +63,11 @@ struct Options {
 
 using Outcome = ExitStatus;
 
+// The reason of a run that ran out of memory.
+inline constexpr std::string_view kOutOfMemory =
+    "memória insuficiente para ler a coleção (um limite de memória do processo, como ulimit -v, "
+    "ou do contêiner); com menos threads (--threads 1) ela cabe em menos memória";
+
 struct Result {
     Outcome outcome = Outcome::Done;
     std::string reason;        // with Failed: one line saying why, in Portuguese

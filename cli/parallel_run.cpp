@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -62,11 +64,13 @@ struct Part {
     std::size_t restAt = 0;
     std::uint64_t restLine = 0;
     std::atomic<bool> done = false;
+    bool outOfMemory = false; // its reading ran out of memory
 
     void clear()
     {
         noticesAfter.clear();
         utf8Lines.clear();
+        outOfMemory = false;
         messages.clear();
         messageBytes = 0;
         row = 0;
@@ -111,10 +115,31 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     }
 }
 
-std::function<void()> startJthread(std::function<void()> work)
+// A worker's stack. Its rows need little, and the usual 8 MiB for each of many threads would
+// take the address space that a limit (ulimit -v) leaves for the rows themselves.
+constexpr std::size_t kWorkerStack = std::size_t{2} << 20;
+
+std::function<void()> startWorker(std::function<void()> work)
 {
-    auto thread = std::make_shared<std::jthread>(std::move(work));
-    return [thread] { thread->join(); };
+    auto task = std::make_unique<std::function<void()>>(std::move(work));
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kWorkerStack);
+    pthread_t thread;
+    const int error = pthread_create(
+        &thread, &attributes,
+        [](void* run) -> void* {
+            const std::unique_ptr<std::function<void()>> owned(
+                static_cast<std::function<void()>*>(run));
+            (*owned)();
+            return nullptr;
+        },
+        task.get());
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    task.release(); // the thread owns it now
+    return [thread] { pthread_join(thread, nullptr); };
 }
 
 // Threads that read the parts given to them, in any order.
@@ -124,13 +149,15 @@ public:
     Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
         : work_(std::move(work))
     {
-        const Options::StartThread start = options.startThread ? options.startThread : startJthread;
+        const Options::StartThread start = options.startThread ? options.startThread : startWorker;
         threads_.reserve(count);
         try {
             for (unsigned i = 0; i < count; ++i)
                 threads_.push_back(start([this] { serve(); }));
         } catch (const std::system_error&) {
             // A process or container limit on threads: the run goes on with those started.
+        } catch (const std::bad_alloc&) {
+            // No memory left for one more thread's stack: the same.
         }
     }
     Workers(const Workers&) = delete;
@@ -180,9 +207,15 @@ private:
                 part = queue_.front();
                 queue_.pop_front();
             }
-            work_(*part);
+            bool outOfMemory = false;
+            try {
+                work_(*part);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true; // the calling thread fails the run when it takes the part
+            }
             {
                 const std::lock_guard lock(mutex_);
+                part->outOfMemory = outOfMemory;
                 part->done = true;
             }
             done_.notify_all();
@@ -207,6 +240,12 @@ public:
             writer_.emplace(*out);
         runner_.emplace(writer_ ? &*writer_ : nullptr, options, diagnostics);
     }
+
+    PartsRun(const PartsRun&) = delete;
+    PartsRun& operator=(const PartsRun&) = delete;
+    // The workers end before the parts they may be reading go, also when the calling thread
+    // runs out of memory.
+    ~PartsRun() { workers_.reset(); }
 
     Result run();
 
@@ -441,6 +480,10 @@ bool PartsRun::takeAll()
 bool PartsRun::take(std::unique_ptr<Part> part)
 {
     Runner& runner = *runner_;
+    if (part->outOfMemory) {
+        runner.fatal(std::string(kOutOfMemory));
+        return false;
+    }
     std::size_t said = 0;
     const auto sayUpTo = [&](std::size_t row) {
         for (; said < part->messages.size() && part->messages[said].row <= row; ++said)

@@ -131,6 +131,7 @@ private slots:
     void threadsThatCannotStart();
     void threadLimitOfTheProcess_data();
     void threadLimitOfTheProcess();
+    void addressSpaceLimit();
     void standardInputAsOutput();
     void standardOutputAppendedToInput_data();
     void standardOutputAppendedToInput();
@@ -215,6 +216,41 @@ void TestRowsHostile::threadLimitOfTheProcess()
     QVERIFY2(limited.exitCode == expected.exitCode, limited.err.right(300).constData());
     QCOMPARE(limited.err, expected.err);
     QVERIFY(limited.out == expected.out);
+}
+
+void TestRowsHostile::addressSpaceLimit()
+{
+    // Under ulimit -v, many threads take the address space that their stacks and the memory
+    // allocator reserve: the run either gives the whole output or fails with the reason, the
+    // earlier output left as it was; it never aborts.
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("needs prlimit");
+    const QStringList limit = {QStringLiteral("prlimit"), QStringLiteral("--as=314572800")};
+    if (runCli({QStringLiteral("--version")}, QString(), limit).exitCode != 0)
+        QSKIP("the program does not start under 300 MB of address space (a sanitizer build?)");
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    writeFile(in, mixedCollection() + QByteArray("1,34,41,93,122,\n").repeated(200000));
+    writeFile(out, "anterior\n");
+    const Output expected = runCli({QStringLiteral("--csv"), in, QStringLiteral("--threads"),
+                                    QStringLiteral("1"), QStringLiteral("-o"), out});
+    QCOMPARE(expected.exitCode, 1);
+    const QByteArray whole = readFile(out);
+    for (const char* threads : {"8", "64", "256"}) {
+        writeFile(out, "anterior\n");
+        const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("--threads"),
+                                 QString::fromLatin1(threads), QStringLiteral("-o"), out},
+                                QString(), limit);
+        if (o.exitCode == 2) {
+            QVERIFY2(o.err.contains("memória insuficiente para ler a coleção"), o.err.constData());
+            QCOMPARE(readFile(out), QByteArray("anterior\n"));
+        } else {
+            QVERIFY2(o.exitCode == 1, o.err.right(300).constData());
+            QCOMPARE(o.err, expected.err);
+            QVERIFY(readFile(out) == whole);
+        }
+    }
 }
 
 void TestRowsHostile::standardInputAsOutput()
