@@ -54,9 +54,9 @@ struct Options {
     // boundaries fall everywhere.
     std::size_t partBytes = 0;
     // Runs `work` on a thread of its own and gives what waits for it to end; empty starts a
-    // std::jthread. A thread that cannot be started (std::system_error, as a process or
-    // container limit gives) leaves the run to those that could, or to the calling thread
-    // alone. Tests make it fail; the fuzz targets lend threads that they keep.
+    // thread with a small stack. A thread that cannot be started (std::system_error, as a process
+    // or container limit gives) leaves the run to those that could, or to the calling thread alone.
+    // Tests make it fail; the fuzz targets lend threads that they keep.
     using StartThread = std::function<std::function<void()>(std::function<void()> work)>;
     StartThread startThread;
 };

@@ -19,7 +19,6 @@
 #include <pthread.h>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -406,7 +405,7 @@ bool PartsRun::settleQuotedLineEnding()
     return true;
 }
 
-// The window's first `end` bytes (whole records) as a part to a worker.
+// A part to fill: one taken before, with the room its buffers took, or a new one.
 std::unique_ptr<Part> PartsRun::sparePart()
 {
     if (spare_.empty())
@@ -417,6 +416,7 @@ std::unique_ptr<Part> PartsRun::sparePart()
     return part;
 }
 
+// The window's first `end` bytes (whole records) as a part to a worker.
 void PartsRun::send(std::size_t end)
 {
     std::unique_ptr<Part> part = sparePart();

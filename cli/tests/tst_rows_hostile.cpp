@@ -19,6 +19,13 @@ using namespace talumo::batch;
 
 namespace {
 
+// A sanitized build reserves memory of its own, and its leak check needs a thread at exit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class BytesSource final : public Source {
 public:
     explicit BytesSource(QByteArray bytes, std::size_t piece = std::size_t(-1))
@@ -196,8 +203,8 @@ void TestRowsHostile::threadLimitOfTheProcess()
     // container with a small pid limit.
     QFETCH(QString, processes);
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        QSKIP("needs root, setpriv and prlimit");
+        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty() || kSanitized)
+        QSKIP("needs root, setpriv and prlimit, and a build without sanitizers");
     QTemporaryDir dir;
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                   QFile::ExeOwner | QFile::ReadOther |
@@ -223,11 +230,11 @@ void TestRowsHostile::addressSpaceLimit()
     // Under ulimit -v, many threads take the address space that their stacks and the memory
     // allocator reserve: the run either gives the whole output or fails with the reason, the
     // earlier output left as it was; it never aborts.
-    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        QSKIP("needs prlimit");
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty() || kSanitized)
+        QSKIP("needs prlimit, and a build without sanitizers (their memory comes first)");
     const QStringList limit = {QStringLiteral("prlimit"), QStringLiteral("--as=314572800")};
     if (runCli({QStringLiteral("--version")}, QString(), limit).exitCode != 0)
-        QSKIP("the program does not start under 300 MB of address space (a sanitizer build?)");
+        QSKIP("the program does not start under 300 MB of address space");
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     const QString out = dir.filePath(QStringLiteral("out.csv"));
@@ -341,6 +348,8 @@ void TestRowsHostile::partsInFlightStayBounded()
     // what a part's copy of what it need not own would take.
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, summary);
+    if (kSanitized)
+        QSKIP("a sanitized build's memory is not the program's");
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     writeFile(in, input);
