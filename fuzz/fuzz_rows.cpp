@@ -10,6 +10,7 @@
 #include "cli/batch.h"
 #include "cli/csv_reader.h"
 #include "cli/input_encoding.h"
+#include "cli/text_util.h"
 #include "fuzz/require.h"
 
 #include <algorithm>
@@ -157,7 +158,8 @@ bool sameCounts(const Result& a, const Result& b)
 // whole table rather than one a field.
 class Table {
 public:
-    Table(std::string_view text, char delimiter, bool skipBlank)
+    // `skipFirst`: the first record that is not blank is left out (Excel's hint line).
+    Table(std::string_view text, char delimiter, bool skipBlank, bool skipFirst = false)
     {
         csv::Limits limits;
         limits.maxRecordBytes = std::size_t{1} << 24;
@@ -169,6 +171,10 @@ public:
         while (reader.next(r)) {
             if (skipBlank && r.blank)
                 continue;
+            if (skipFirst && !r.blank) {
+                skipFirst = false;
+                continue;
+            }
             firsts_.push_back(ends_.size());
             for (const std::string_view field : r.fields) {
                 bytes_ += field;
@@ -258,7 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Rows estimated without an error: their own fields, as read, come through unchanged.
     const std::string text = decoded(file);
-    const Table read(text, r.delimiter, true);
+    // Excel's hint line ("sep=;") names the delimiter; it is no record of the collection.
+    const std::string_view first = csv::firstLine(text, true);
+    const bool hint = first.size() == 5 && equalsIgnoringCase(first.substr(0, 4), "sep=");
+    const Table read(text, r.delimiter, true, hint);
     require(read.size() == r.rows + 1, "the input read again gives another number of records");
     const std::size_t columns = read.fields(0);
     const std::size_t added = kAddedColumns.size();
