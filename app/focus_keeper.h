@@ -24,6 +24,8 @@ public:
 
     // Makes `window` the active window; its own focus control keeps the focus.
     void activate(QWidget* window);
+    // The same for a window the keeper is not asked about, such as a message box.
+    static void makeActive(QWidget* window);
     // Gives `control` the keyboard focus and makes its window the active one.
     void focus(QWidget* control);
     // Called while a window that is still on screen closes.
@@ -37,5 +39,13 @@ private:
 
     QList<QPointer<QWidget>> recent_; // top-level windows, the most recently active first
 };
+
+// An answer to a message box acts at once, while the window system may still have keys typed
+// after it on their way, and the action it starts (putting the caret in an entry) runs only once
+// the box is gone. From the answer, holdKeys() keeps every key the window system delivers;
+// releaseHeldKeys(), called when the box has returned, gives them, in order and one action at a
+// time, to the control that has the focus once the program comes back to its event loop.
+void holdKeys();
+void releaseHeldKeys();
 
 } // namespace talumo::app

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/registry.h"
 
+#include "app/window_manager.h"
 #include "windows/controls.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_entrada.h"
@@ -164,6 +165,7 @@ void WindowRegistry::show(WindowId id)
     FormWindow& w = access(id);
     if (!w.isVisible()) {
         w.showInitial();
+        maximizeWhereNothingElseDoes(w);
         loadFaces(w);
     }
     w.raise();

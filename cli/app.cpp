@@ -37,6 +37,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talumo::batch {
 
@@ -172,6 +174,19 @@ bool samePath(const QString& a, const QString& b)
     // Neither exists yet: the names all the same.
     return std::filesystem::absolute(pa, ec).lexically_normal() ==
            std::filesystem::absolute(pb, ec).lexically_normal();
+}
+
+// Whether the regular file `in` reads is the file `out` (a descriptor, or else a path) names:
+// the same device and inode, as with `--csv - -o in.csv < in.csv` or `--csv in.csv >> in.csv`.
+// A pipe or a terminal is no file that the output could replace or grow.
+bool sameFile(std::FILE* in, int out, const QString& path = QString())
+{
+    struct stat a {};
+    struct stat b {};
+    if (::fstat(fileno(in), &a) != 0 || !S_ISREG(a.st_mode))
+        return false;
+    const int got = out >= 0 ? ::fstat(out, &b) : ::stat(pathBytes(path).constData(), &b);
+    return got == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The observations the report prints: the option's text, or the file's, read as UTF-8.
@@ -369,9 +384,16 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 
     const bool toFile = request.wantsOutputFile();
     const bool xlsx = request.outputFormat == Request::Format::Xlsx;
-    if (toFile && !fromStdin && samePath(inPath, request.output)) {
+    if (toFile &&
+        (fromStdin ? sameFile(in, -1, request.output) : samePath(inPath, request.output))) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
                 .arg(shownPath(request.output)));
+        return ExitStatus::Failed;
+    }
+    // Appended to its own input, the run would read what it writes, without end.
+    if (!toFile && !request.validate && sameFile(in, STDOUT_FILENO)) {
+        say(QStringLiteral("a saída padrão é o próprio arquivo de entrada; grave a saída em outro "
+                           "arquivo (-o ARQUIVO)"));
         return ExitStatus::Failed;
     }
     OutputFile file;
@@ -445,8 +467,17 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     // spreadsheet's rows, and rows going into one, come one by one.
     if (!source && workbook)
         source = std::make_unique<CsvRowSource>(*csvFile, tell);
-    const Result result = source ? run(*source, writer.get(), options, tell)
-                                 : run(*csvFile, sink.get(), options, tell);
+    Result result;
+    try {
+        result = source ? run(*source, writer.get(), options, tell)
+                        : run(*csvFile, sink.get(), options, tell);
+    } catch (const std::bad_alloc&) {
+        // A memory limit met by a long record or many threads: a failure like any other, the
+        // earlier output left as it was.
+        result = Result();
+        result.outcome = Outcome::Failed;
+        result.reason = std::string(kOutOfMemory);
+    }
     if (result.outcome == Outcome::Failed) {
         if (result.outputFailed)
             return failOut(result.reason);

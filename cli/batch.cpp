@@ -116,8 +116,8 @@ void Runner::add(const Runner& part)
 
 std::string Runner::columnName(std::size_t field) const
 {
-    if (field < names_.size() && !trimBlanks(names_[field]).empty())
-        return std::string(trimBlanks(names_[field]));
+    if (field < columns_->names.size() && !trimBlanks(columns_->names[field]).empty())
+        return std::string(trimBlanks(columns_->names[field]));
     return "campo " + std::to_string(field + 1);
 }
 
@@ -131,8 +131,8 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
     ++messages_;
     std::string line = "linha " + std::to_string(record.line);
     if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty())
-        line +=
-            " (" + names_[id_] + " " + quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
+        line += " (" + columns_->names[id_] + " " +
+                quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
     if (field != kNone)
         line += ", coluna " + columnName(field);
     line += ": ";
@@ -165,10 +165,16 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
             : outDelimiter == ';'      ? ','
                                        : '.';
     rewriteMeasurements_ = options_.outputDecimalMark != 0;
+    if (record.truncated && record.fields.size() >= csv::Limits{}.maxFields) {
+        fatal("o cabeçalho tem mais de " + std::to_string(csv::Limits{}.maxFields) +
+              " colunas, o máximo de uma linha");
+        return false;
+    }
     measurement_.fill(kNone);
-    names_.clear();
-    dropped_.assign(record.fields.size(), false);
-    measurementOf_.assign(record.fields.size(), 0);
+    auto table = std::make_shared<Columns>();
+    table->dropped.assign(record.fields.size(), false);
+    table->measurementOf.assign(record.fields.size(), 0);
+    columns_ = table;
     std::string missing;
     std::vector<std::string_view> added;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -183,16 +189,16 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
                 return false;
             }
             measurement_[static_cast<std::size_t>(k)] = i;
-            measurementOf_[i] = k;
+            table->measurementOf[i] = k;
         } else if (const std::size_t a = addedColumnOfName(field); a != kNone) {
             added.push_back(kAddedColumns[a]);
-            dropped_[i] = true;
+            table->dropped[i] = true;
         } else if (id_ == kNone && isIdentifierName(field)) {
             id_ = i;
         } else if (sex_ == kNone && isSexName(field)) {
             sex_ = i;
         }
-        names_.push_back(std::move(name));
+        table->names.push_back(std::move(name));
     }
     for (int k = 1; k <= kMeasurementCount; ++k) {
         if (measurement_[static_cast<std::size_t>(k)] == kNone) {
@@ -204,6 +210,7 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     if (!missing.empty()) {
         fatal("o cabeçalho não tem a(s) coluna(s) " + missing +
               " (a primeira linha deve nomear PalMD-PalME, Fi-Enp, SfzD-SfzE e B-L)");
+        lacksMeasurements_ = true;
         return false;
     }
     // A file that already has the result columns is an earlier output: its results are
@@ -237,8 +244,12 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
         (*diagnostics_)("linha " + std::to_string(record.line) +
                         ": aviso: o cabeçalho tem bytes que não são texto (trocados por U+FFFD)");
     }
-    if (record.truncated || record.unterminatedQuote || record.quoteRecovered) {
-        fatal("o cabeçalho não pôde ser lido (aspas sem fechamento ou linha longa demais)");
+    if (record.truncated) {
+        fatal("o cabeçalho passa de 1 MiB, o máximo de uma linha");
+        return false;
+    }
+    if (record.unterminatedQuote || record.quoteRecovered) {
+        fatal("o cabeçalho não pôde ser lido: aspas abertas nele não se fecham");
         return false;
     }
 
@@ -249,13 +260,39 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
     if (!out_)
         return true;
     std::vector<std::string_view> columns;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (!dropped_[i])
-            columns.emplace_back(names_[i]);
+    for (std::size_t i = 0; i < columns_->names.size(); ++i) {
+        if (!columns_->dropped[i])
+            columns.emplace_back(columns_->names[i]);
     }
     columns.insert(columns.end(), kAddedColumns.begin(), kAddedColumns.end());
     out_->header(columns, outputForm_);
     return flush();
+}
+
+void Runner::lookBelowHeader(RowSource& in)
+{
+    if (!lacksMeasurements_)
+        return;
+    // A title above the header, or a few lines of notes: say where the header is.
+    InputRow row;
+    for (int i = 0; i < 20 && in.next(row); ++i) {
+        // Split at every delimiter the tool knows: the title chose the delimiter, maybe not
+        // the header's.
+        std::array<bool, kMeasurementCount + 1> named{};
+        for (std::string_view field : row.record.fields) {
+            while (!field.empty()) {
+                const std::size_t end = std::min(field.find_first_of(",;\t"), field.size());
+                named[static_cast<std::size_t>(measurementOfName(field.substr(0, end)))] = true;
+                field.remove_prefix(std::min(end + 1, field.size()));
+            }
+        }
+        if (std::count(named.begin() + 1, named.end(), true) == kMeasurementCount) {
+            result.reason = "a linha " + std::to_string(row.record.line) +
+                            " é que nomeia as quatro medidas: apague a(s) linha(s) acima dela "
+                            "(um título?), para que ela seja o cabeçalho";
+            return;
+        }
+    }
 }
 
 void Runner::checkQuotes(const csv::Record& record)
@@ -270,12 +307,12 @@ void Runner::checkQuotes(const csv::Record& record)
         addError(record, kNone, "aspas abertas sem fechamento até o fim do arquivo");
     if (record.badQuoteField != kNone)
         addError(record, record.badQuoteField, "texto depois das aspas de fechamento");
-    if (record.lastLine > record.line && names_.size() > 1) {
+    if (record.lastLine > record.line && columns_->names.size() > 1) {
         // A quoted field over several lines is valid CSV, but one that holds what look like
         // whole records most likely began at a stray quote.
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             const std::uint64_t swallowed =
-                recordLikeLines(record.fields[i], delimiter_, names_.size() - 1);
+                recordLikeLines(record.fields[i], delimiter_, columns_->names.size() - 1);
             if (swallowed == 0)
                 continue;
             addWarning(record, i,
@@ -333,8 +370,8 @@ void Runner::checkTextLimit(const InputRow& row)
     if (limit == 0)
         return;
     const csv::Record& record = row.record;
-    for (std::size_t i = 0; i < record.fields.size() && i < names_.size(); ++i) {
-        if (record.fields[i].size() <= limit || dropped_[i])
+    for (std::size_t i = 0; i < record.fields.size() && i < columns_->names.size(); ++i) {
+        if (record.fields[i].size() <= limit || columns_->dropped[i])
             continue;
         if (const std::size_t n = characters(record.fields[i]); n > limit) {
             addWarning(record, i,
@@ -379,7 +416,7 @@ void Runner::row(const InputRow& row)
     warnings_.clear();
 
     const std::size_t n = record.fields.size();
-    const std::size_t expected = names_.size();
+    const std::size_t expected = columns_->names.size();
     if (record.truncated)
         addError(record, kNone, "linha longa demais (parte dos campos foi descartada)");
     checkQuotes(record);
@@ -442,8 +479,8 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
     ++result.written;
     RowWriter& w = *out_;
     // Fields past the header's are left out (the error says so); missing ones are empty.
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (dropped_[i])
+    for (std::size_t i = 0; i < columns_->names.size(); ++i) {
+        if (columns_->dropped[i])
             continue;
         std::string_view field = i < record.fields.size() ? record.fields[i] : std::string_view{};
         const Cell cell = i < row.cells.size() ? row.cells[i] : Cell{};
@@ -458,7 +495,7 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
                 field_.begin(), field_.end(), [](char c) { return c == '.' || c == ','; }, mark_);
             field = field_;
         }
-        const int k = measurementOf_[i];
+        const int k = columns_->measurementOf[i];
         if (k != 0 && read_[static_cast<std::size_t>(k)] && cell.type == CellType::Text)
             w.measurement(field, m_[k]);
         else
@@ -519,7 +556,8 @@ Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnost
     while (!runner.failed() && in.next(row)) {
         if (!haveHeader) {
             haveHeader = true;
-            runner.header(row.record, in.form());
+            if (!runner.header(row.record, in.form()))
+                runner.lookBelowHeader(in);
         } else {
             runner.row(row);
         }

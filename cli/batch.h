@@ -53,9 +53,20 @@ struct Options {
     // The input bytes of one part; 0 is the usual size. Tests make it tiny, so that part
     // boundaries fall everywhere.
     std::size_t partBytes = 0;
+    // Runs `work` on a thread of its own and gives what waits for it to end; empty starts a
+    // thread with a small stack. A thread that cannot be started (std::system_error, as a process
+    // or container limit gives) leaves the run to those that could, or to the calling thread alone.
+    // Tests make it fail; the fuzz targets lend threads that they keep.
+    using StartThread = std::function<std::function<void()>(std::function<void()> work)>;
+    StartThread startThread;
 };
 
 using Outcome = ExitStatus;
+
+// The reason of a run that ran out of memory.
+inline constexpr std::string_view kOutOfMemory =
+    "memória insuficiente para ler a coleção (um limite de memória do processo, como ulimit -v, "
+    "ou do contêiner); com menos threads (--threads 1) ela cabe em menos memória";
 
 struct Result {
     Outcome outcome = Outcome::Done;

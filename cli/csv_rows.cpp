@@ -4,6 +4,7 @@
 
 #include "cli/csv_scan.h"
 #include "cli/fields.h"
+#include "cli/text_util.h"
 #include "estimation/measurement.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace talumo::batch {
 namespace {
 
 constexpr std::array<char, 3> kDelimiters{',', ';', '\t'};
+// Reads start at the small size and double while they fill the buffer, up to the large one: a
+// short input costs a small buffer, a long one is read in large pieces.
+constexpr std::size_t kFirstReadChunk = std::size_t{1} << 12;
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
@@ -57,8 +61,21 @@ char chooseDelimiter(std::string_view line)
     return best;
 }
 
+void noteUtf8Lines(std::deque<std::uint64_t>& lines, InputRow& row)
+{
+    bool noted = false;
+    while (!lines.empty() && lines.front() <= row.record.lastLine) {
+        if (lines.front() >= row.record.line && !noted) {
+            noted = true;
+            row.notes.push_back({csv::kNone, "texto em UTF-8 num arquivo lido como Windows-1252: "
+                                             "mantido em UTF-8; confira a codificação da linha"});
+        }
+        lines.pop_front();
+    }
+}
+
 CsvRowSource::CsvRowSource(Source& in, Notice notice)
-    : text_(in, std::move(notice)), chunk_(kReadChunk)
+    : text_(in, notice), notice_(std::move(notice)), chunk_(kFirstReadChunk)
 {
 }
 
@@ -70,7 +87,10 @@ bool CsvRowSource::fail(std::string reason)
 
 long CsvRowSource::read()
 {
+    if (lastRead_ == chunk_.size() && chunk_.size() < kReadChunk)
+        chunk_.resize(2 * chunk_.size());
     const long n = text_.read(chunk_.data(), chunk_.size());
+    lastRead_ = static_cast<std::size_t>(std::max(n, 0L));
     if (n < 0)
         fail("erro de leitura do arquivo");
     else if (keeping_)
@@ -110,16 +130,75 @@ void CsvRowSource::resume(std::string bytes, std::uint64_t line)
     finished_ = false;
 }
 
-// The delimiter is chosen on the first line, so the bytes are read until it is whole.
+// The name of a delimiter in messages.
+std::string delimiterName(char delimiter)
+{
+    switch (delimiter) {
+    case ',':
+        return "vírgula";
+    case ';':
+        return "ponto e vírgula";
+    case '\t':
+        return "tabulação";
+    }
+    return quotedForMessage(std::string_view(&delimiter, 1));
+}
+
+// Why a first line longer than any header is no header: most likely a table far wider than the
+// reader keeps, said in columns.
+std::string tooLongForAHeader(std::string_view start)
+{
+    start = start.substr(0, kLongestHeader);
+    char most = ',';
+    std::size_t count = 0;
+    for (const char d : kDelimiters) {
+        const auto n = static_cast<std::size_t>(std::count(start.begin(), start.end(), d));
+        if (n > count) {
+            count = n;
+            most = d;
+        }
+    }
+    std::string why =
+        "a primeira linha passa de " + std::to_string(kLongestHeader >> 20) + " MiB sem terminar";
+    if (count >= csv::Limits{}.maxFields)
+        why += " e já tem mais de " + std::to_string(count + 1) + " colunas (separadas por " +
+               delimiterName(most) + ")";
+    return why + ": um cabeçalho pode ter até " + std::to_string(csv::Limits{}.maxFields) +
+           " colunas e 1 MiB";
+}
+
+// Excel's hint line, "sep=;": the delimiter it names, or 0 when `line` is no such line.
+char hintedDelimiter(std::string_view line)
+{
+    if (line.size() != 5 || !equalsIgnoringCase(line.substr(0, 4), "sep="))
+        return 0;
+    return line[4] == '\0' ? '\x01' : line[4]; // a zero byte is no delimiter either
+}
+
+// The delimiter is chosen on the first line, so the bytes are read until it is whole; after
+// Excel's hint line, the line after it.
 bool CsvRowSource::start()
 {
     std::string_view line;
     for (;;) {
         line = csv::firstLine(head_, ended_);
+        if (!line.empty() && hintedDelimiter(line) != 0 && !hint_) {
+            hint_ = hintedDelimiter(line);
+            if (std::find(kDelimiters.begin(), kDelimiters.end(), hint_) == kDelimiters.end())
+                return fail("a primeira linha, " + quotedForMessage(line) +
+                            ", é a indicação de delimitador do Excel, e só vírgula, ponto e "
+                            "vírgula ou tabulação são aceitos");
+        }
+        if (hint_ && !line.empty()) {
+            // The header is the first line after the hint line (a LF left of a CRLF is an
+            // empty line, which firstLine passes over).
+            const auto after = static_cast<std::size_t>(line.data() - head_.data()) + line.size();
+            line = csv::firstLine(std::string_view(head_).substr(after + 1), ended_);
+        }
         if (!line.empty() || ended_)
             break;
         if (head_.size() > kLongestHeader)
-            return fail("a primeira linha é longa demais para um cabeçalho");
+            return fail(tooLongForAHeader(head_));
         const long n = read();
         if (n < 0)
             return false;
@@ -127,8 +206,13 @@ bool CsvRowSource::start()
         ended_ = n == 0;
     }
     if (line.empty())
-        return fail("o arquivo está vazio");
-    form_.delimiter = chooseDelimiter(line);
+        return fail(hint_ ? "o arquivo só tem a indicação de delimitador do Excel (sep=)"
+                          : "o arquivo está vazio");
+    form_.delimiter = hint_ ? hint_ : chooseDelimiter(line);
+    if (hint_)
+        notice_("aviso: a primeira linha é a indicação de delimitador do Excel (sep=" +
+                std::string(1, hint_) + "): o delimitador é " + delimiterName(hint_) +
+                ", e o cabeçalho é a linha depois dela");
     reader_.emplace(form_.delimiter);
     reader_->feed(head_);
     return true;
@@ -149,6 +233,11 @@ bool CsvRowSource::next(InputRow& row)
         if (reader_->next(row.record)) {
             if (row.record.blank)
                 continue; // a line with no bytes at all is no row
+            noteUtf8Lines(text_.utf8Lines(), row);
+            if (hint_ && !hintSkipped_) {
+                hintSkipped_ = true; // Excel's hint line, said above
+                continue;
+            }
             if (!headerSeen_) {
                 headerSeen_ = true;
                 form_.byteOrderMark = reader_->hadByteOrderMark();

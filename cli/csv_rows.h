@@ -12,6 +12,7 @@
 #include "cli/source.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ namespace talumo::batch {
 // The delimiter, of ',', ';' and tab, under which a header line names most of the four
 // measurements (then: gives most fields); ',' when none does better.
 char chooseDelimiter(std::string_view line);
+
+// Notes on `row` that it holds text kept as UTF-8 in a Windows-1252 file, when one of `lines`
+// (DecodingSource::utf8Lines(), in order) is among the record's; takes the lines up to the
+// record's last off the front.
+void noteUtf8Lines(std::deque<std::uint64_t>& lines, InputRow& row);
 
 class CsvRowSource final : public RowSource {
 public:
@@ -46,6 +52,8 @@ public:
     long readInto(std::string& bytes, std::size_t size);
     // Rows again: `bytes` start a record at `line`, and the input goes on after them.
     void resume(std::string bytes, std::uint64_t line);
+    // The lines of a Windows-1252 file with text kept as UTF-8, decoded so far, not yet taken.
+    std::deque<std::uint64_t>& utf8Lines() { return text_.utf8Lines(); }
 
 private:
     bool start();
@@ -53,7 +61,9 @@ private:
     long read();
 
     DecodingSource text_;
+    Notice notice_;
     std::vector<char> chunk_;
+    std::size_t lastRead_ = 0;
     std::string head_; // the bytes up to the header's end, fed first
     std::string kept_;
     std::optional<csv::Reader> reader_;
@@ -64,6 +74,8 @@ private:
     bool finished_ = false;
     bool headerSeen_ = false;
     bool keeping_ = false;
+    char hint_ = 0; // the delimiter that Excel's hint line names ("sep=;")
+    bool hintSkipped_ = false;
 };
 
 // Rows as CSV fields; what becomes of the bytes is the subclass's.

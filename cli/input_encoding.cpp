@@ -14,10 +14,31 @@ namespace talumo::batch {
 
 namespace {
 
+// Reads of the input start small and double while they fill the buffer, up to the large size.
+constexpr std::size_t kFirstReadChunk = std::size_t{1} << 12;
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 // Enough of the start of a file to tell UTF-16 without a byte order mark by its zero bytes.
 constexpr std::size_t kSniff = 512;
 constexpr char kUnreadable = '\xFF';
+
+// UTF-32 text of Latin letters has three zero bytes in every four, at the same places.
+Encoding utf32ByZeros(std::string_view start)
+{
+    const std::size_t units = std::min(start.size(), kSniff) / 4;
+    if (units < 2)
+        return Encoding::Undecided;
+    std::size_t little = 0, big = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::string_view u = start.substr(4 * i, 4);
+        little += u[0] != '\0' && u.substr(1) == std::string_view("\0\0\0", 3);
+        big += u[3] != '\0' && u.substr(0, 3) == std::string_view("\0\0\0", 3);
+    }
+    if (little * 2 >= units && big == 0)
+        return Encoding::Utf32LE;
+    if (big * 2 >= units && little == 0)
+        return Encoding::Utf32BE;
+    return Encoding::Undecided;
+}
 
 Encoding utf16ByZeros(std::string_view start)
 {
@@ -83,6 +104,10 @@ std::string_view encodingName(Encoding encoding)
         return "UTF-16LE";
     case Encoding::Utf16BE:
         return "UTF-16BE";
+    case Encoding::Utf32LE:
+        return "UTF-32LE";
+    case Encoding::Utf32BE:
+        return "UTF-32BE";
     case Encoding::Windows1252:
         return "WINDOWS-1252";
     }
@@ -103,10 +128,14 @@ bool DecodingSource::fill()
         raw_.erase(0, rawStart_);
         rawStart_ = 0;
     }
-    piece_.resize(kReadChunk);
+    if (piece_.empty())
+        piece_.resize(kFirstReadChunk);
+    else if (piece_.size() < kReadChunk && lastFill_ == piece_.size())
+        piece_.resize(2 * piece_.size());
     const long n = in_.read(piece_.data(), piece_.size());
     if (n < 0)
         return false;
+    lastFill_ = static_cast<std::size_t>(n);
     raw_.append(piece_.data(), static_cast<std::size_t>(n));
     ended_ = n == 0;
     return true;
@@ -134,36 +163,99 @@ void DecodingSource::decide(Encoding encoding)
     }
 }
 
+// Line endings as csv::Reader counts them: LF, CRLF (one) and a lone CR.
+void DecodingSource::countLines(const char* bytes, std::size_t n)
+{
+    const char* end = bytes + n;
+    if (!afterCarriageReturn_ && std::find(bytes, end, '\r') == end) {
+        line_ += static_cast<std::uint64_t>(std::count(bytes, end, '\n'));
+        return;
+    }
+    for (; bytes != end; ++bytes) {
+        if (*bytes == '\n' && afterCarriageReturn_) {
+            afterCarriageReturn_ = false; // the CR counted it
+            continue;
+        }
+        afterCarriageReturn_ = *bytes == '\r';
+        line_ += *bytes == '\n' || *bytes == '\r';
+    }
+}
+
+void DecodingSource::keptAsUtf8()
+{
+    if (utf8Lines_.empty() || utf8Lines_.back() != line_)
+        utf8Lines_.push_back(line_);
+}
+
 void DecodingSource::convert(bool atEnd)
 {
-    const std::size_t unit = encoding_ == Encoding::Windows1252 ? 1 : 2;
+    const bool windows1252 = encoding_ == Encoding::Windows1252;
+    const std::size_t unit = windows1252                                                        ? 1
+                             : encoding_ == Encoding::Utf32LE || encoding_ == Encoding::Utf32BE ? 4
+                                                                                                : 2;
     char* in = raw_.data() + rawStart_;
     std::size_t inLeft = raw_.size() - rawStart_;
-    // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair, four.
+    // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair or a UTF-32
+    // unit, four; a UTF-8 sequence kept, its own length.
     decoded_.resize(3 * inLeft + 8);
     decodedStart_ = 0;
     char* out = decoded_.data();
     std::size_t outLeft = decoded_.size();
-    const auto unreadable = [&](std::size_t n) {
+    const auto unreadable = [&](std::size_t& left, std::size_t n) {
         *out++ = kUnreadable;
         --outLeft;
-        n = std::min(n, inLeft);
+        n = std::min(n, left);
         in += n;
-        inLeft -= n;
+        left -= n;
     };
     while (inLeft > 0) {
-        if (iconv(static_cast<iconv_t>(converter_), &in, &inLeft, &out, &outLeft) !=
-            static_cast<std::size_t>(-1))
-            break;
-        if (errno == EILSEQ) {
-            unreadable(unit);
-        } else if (errno == EINVAL) {
-            if (!atEnd)
-                break; // a character cut by the end of what was read: wait for the rest
-            unreadable(inLeft);
-        } else {
-            break; // E2BIG cannot happen with the room reserved above
+        // Windows-1252 is converted up to the next UTF-8 sequence, which is kept as it is.
+        std::size_t plain = inLeft;
+        std::size_t sequence = 0;
+        bool wait = false;
+        if (windows1252) {
+            for (plain = 0; plain < inLeft; ++plain) {
+                if (static_cast<unsigned char>(in[plain]) < 0xC2)
+                    continue;
+                const long n = csv::utf8SequenceAt(std::string_view(in + plain, inLeft - plain));
+                if (n > 1) {
+                    sequence = static_cast<std::size_t>(n);
+                    break;
+                }
+                if (static_cast<std::size_t>(-n) == inLeft - plain && !atEnd && -n < 4) {
+                    wait = true; // a sequence cut by the end of what was read
+                    break;
+                }
+            }
+            countLines(in, plain);
         }
+        const std::size_t after = inLeft - plain;
+        std::size_t left = plain;
+        while (left > 0) {
+            if (iconv(static_cast<iconv_t>(converter_), &in, &left, &out, &outLeft) !=
+                static_cast<std::size_t>(-1))
+                break;
+            if (errno == EILSEQ) {
+                unreadable(left, unit);
+            } else if (errno == EINVAL) {
+                if (!atEnd) {
+                    wait = true; // a character cut by the end of what was read: wait for the rest
+                    break;
+                }
+                unreadable(left, left);
+            } else {
+                break; // E2BIG cannot happen with the room reserved above
+            }
+        }
+        inLeft = left + after;
+        if (wait || left > 0 || sequence == 0)
+            break;
+        keptAsUtf8();
+        std::memcpy(out, in, sequence);
+        out += sequence;
+        outLeft -= sequence;
+        in += sequence;
+        inLeft -= sequence;
     }
     decoded_.resize(static_cast<std::size_t>(out - decoded_.data()));
     rawStart_ = raw_.size() - inLeft;
@@ -184,12 +276,18 @@ long DecodingSource::read(char* buffer, std::size_t size)
                 return -1;
         }
         started_ = true;
-        if (raw_.starts_with("\xFF\xFE"))
+        // A UTF-32LE mark starts as a UTF-16LE one does.
+        const Encoding byZeros = utf32ByZeros(raw_);
+        if (raw_.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
+            decide(Encoding::Utf32LE);
+        else if (raw_.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+            decide(Encoding::Utf32BE);
+        else if (raw_.starts_with("\xFF\xFE"))
             decide(Encoding::Utf16LE);
         else if (raw_.starts_with("\xFE\xFF"))
             decide(Encoding::Utf16BE);
         else
-            decide(utf16ByZeros(raw_));
+            decide(byZeros != Encoding::Undecided ? byZeros : utf16ByZeros(raw_));
     }
     for (;;) {
         if (failed_)
@@ -207,6 +305,8 @@ long DecodingSource::read(char* buffer, std::size_t size)
             ended_ = n == 0;
             const auto got = static_cast<std::size_t>(n);
             const std::size_t ascii = encoding_ == Encoding::Utf8 ? got : asciiPrefix(buffer, got);
+            if (encoding_ == Encoding::Undecided)
+                countLines(buffer, ascii); // Windows-1252 may yet need the lines
             if (ascii == got)
                 return n;
             raw_.assign(buffer + ascii, got - ascii);
@@ -219,8 +319,11 @@ long DecodingSource::read(char* buffer, std::size_t size)
             // ASCII reads the same in both encodings left; the choice waits for the first byte
             // that is not ASCII, and looks at as much after it as one read brings.
             const std::size_t ascii = asciiPrefix(pending.data(), pending.size());
-            if (ascii > 0)
-                return give(raw_, rawStart_, ascii);
+            if (ascii > 0) {
+                const long n = give(raw_, rawStart_, ascii);
+                countLines(pending.data(), static_cast<std::size_t>(n));
+                return n;
+            }
             if (ended_ || pending.size() >= kReadChunk) {
                 decide(utf8OrWindows1252(pending, ended_));
                 continue;

@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <pthread.h>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,12 @@ constexpr std::size_t kPartBytes = std::size_t{1} << 16;
 // Longer than any record the reader settles (a stray quote is given up a record's limit past
 // its line ending) and than any real table's line.
 constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
+// What one part may hold of output and messages before the rest of its rows go to a part of
+// their own: rows that each come out with a long warning must not make the parts in flight
+// hold many times their input.
+constexpr std::size_t kPartOutput = std::size_t{1} << 18;
+// The least input a part is cut to when its rows come out much longer than they went in.
+constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
 
 struct Message {
     std::size_t row; // of the part, from 0
@@ -42,20 +50,35 @@ struct Part {
     std::string bytes;
     std::uint64_t firstLine = 0;
     std::vector<std::string> noticesAfter; // said by the decoding right after these rows
+    std::deque<std::uint64_t> utf8Lines;   // its lines with text kept as UTF-8
 
     std::optional<CsvPartWriter> writer;
     Diagnostics collect;
     std::optional<Runner> runner;
     std::vector<Message> messages;
+    std::size_t messageBytes = 0;
     std::size_t row = 0;
+    // Where the rows left for a part of their own start, once the output reached kPartOutput;
+    // the size of `bytes` when every row was read here.
+    std::size_t restAt = 0;
+    std::uint64_t restLine = 0;
     std::atomic<bool> done = false;
+    bool outOfMemory = false; // its reading ran out of memory
 
     void clear()
     {
         noticesAfter.clear();
+        utf8Lines.clear();
+        outOfMemory = false;
         messages.clear();
+        messageBytes = 0;
         row = 0;
         done = false;
+    }
+    // What reading the part holds besides its input.
+    std::size_t held() const
+    {
+        return (writer ? writer->bytes().size() : 0) + row * sizeof(std::size_t) + messageBytes;
     }
 };
 
@@ -63,6 +86,7 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
 {
     part.collect = [&part](std::string_view line) {
         part.messages.push_back({part.row, std::string(line)});
+        part.messageBytes += sizeof(Message) + line.size();
     };
     if (withOutput && !part.writer)
         part.writer.emplace(layout.outputForm());
@@ -74,21 +98,66 @@ void readPart(Part& part, const Runner& layout, char delimiter, bool withOutput)
     reader.feed(part.bytes);
     reader.finish();
     InputRow input;
+    part.restAt = part.bytes.size();
     while (reader.next(input.record)) {
         if (input.record.blank)
             continue; // a line with no bytes at all is no row
+        input.notes.clear();
+        noteUtf8Lines(part.utf8Lines, input);
         part.runner->row(input);
         ++part.row;
+        if (part.held() >= kPartOutput && !input.record.lineEnding.empty()) {
+            part.restLine = input.record.lastLine + 1;
+            part.restAt = csv::afterLines(part.bytes, part.restLine - part.firstLine);
+            return;
+        }
     }
+}
+
+// A worker's stack. Its rows need little, and the usual 8 MiB for each of many threads would
+// take the address space that a limit (ulimit -v) leaves for the rows themselves.
+constexpr std::size_t kWorkerStack = std::size_t{2} << 20;
+
+std::function<void()> startWorker(std::function<void()> work)
+{
+    auto task = std::make_unique<std::function<void()>>(std::move(work));
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kWorkerStack);
+    pthread_t thread;
+    const int error = pthread_create(
+        &thread, &attributes,
+        [](void* run) -> void* {
+            const std::unique_ptr<std::function<void()>> owned(
+                static_cast<std::function<void()>*>(run));
+            (*owned)();
+            return nullptr;
+        },
+        task.get());
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    task.release(); // the thread owns it now
+    return [thread] { pthread_join(thread, nullptr); };
 }
 
 // Threads that read the parts given to them, in any order.
 class Workers {
 public:
-    Workers(unsigned count, std::function<void(Part&)> work) : work_(std::move(work))
+    // As many of `count` threads as can be started: started() tells.
+    Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
+        : work_(std::move(work))
     {
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { serve(); });
+        const Options::StartThread start = options.startThread ? options.startThread : startWorker;
+        threads_.reserve(count);
+        try {
+            for (unsigned i = 0; i < count; ++i)
+                threads_.push_back(start([this] { serve(); }));
+        } catch (const std::system_error&) {
+            // A process or container limit on threads: the run goes on with those started.
+        } catch (const std::bad_alloc&) {
+            // No memory left for one more thread's stack: the same.
+        }
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -99,13 +168,21 @@ public:
             stop_ = true; // parts not yet begun are dropped
         }
         wake_.notify_all();
+        for (const std::function<void()>& join : threads_)
+            join();
     }
 
-    void give(Part& part)
+    std::size_t started() const { return threads_.size(); }
+
+    // A part to read after those given before, or (`first`) before them.
+    void give(Part& part, bool first = false)
     {
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back(&part);
+            if (first)
+                queue_.push_front(&part);
+            else
+                queue_.push_back(&part);
         }
         wake_.notify_one();
     }
@@ -129,9 +206,15 @@ private:
                 part = queue_.front();
                 queue_.pop_front();
             }
-            work_(*part);
+            bool outOfMemory = false;
+            try {
+                work_(*part);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true; // the calling thread fails the run when it takes the part
+            }
             {
                 const std::lock_guard lock(mutex_);
+                part->outOfMemory = outOfMemory;
                 part->done = true;
             }
             done_.notify_all();
@@ -143,7 +226,7 @@ private:
     std::condition_variable wake_, done_;
     std::deque<Part*> queue_;
     bool stop_ = false;
-    std::vector<std::jthread> threads_; // last: joined before the rest goes
+    std::vector<std::function<void()>> threads_; // each waits for its thread to end
 };
 
 class PartsRun {
@@ -156,6 +239,12 @@ public:
             writer_.emplace(*out);
         runner_.emplace(writer_ ? &*writer_ : nullptr, options, diagnostics);
     }
+
+    PartsRun(const PartsRun&) = delete;
+    PartsRun& operator=(const PartsRun&) = delete;
+    // The workers end before the parts they may be reading go, also when the calling thread
+    // runs out of memory.
+    ~PartsRun() { workers_.reset(); }
 
     Result run();
 
@@ -170,6 +259,8 @@ private:
     void cut();
     bool settleQuotedLineEnding();
     void send(std::size_t end);
+    std::unique_ptr<Part> sparePart();
+    void sendRest(Part& part);
     bool takeDone();
     bool takeAll();
     bool take(std::unique_ptr<Part> part);
@@ -213,19 +304,26 @@ Result PartsRun::run()
         runner.fatal(source_.failure().empty() ? "o arquivo está vazio" : source_.failure());
         return runner.result;
     }
-    if (!runner.header(header.record, source_.form()) || runner.failed())
+    if (!runner.header(header.record, source_.form()) || runner.failed()) {
+        runner.lookBelowHeader(source_);
         return runner.result;
+    }
     layout_.emplace(runner, nullptr, diagnostics_);
     delimiter_ = source_.form().delimiter;
     if (options_.partBytes)
         partBytes_ = options_.partBytes;
     window_ = source_.takeRest(header.record, line_);
     ended_ = header.record.lineEnding.empty();
-    workers_.emplace(std::max(options_.threads, 1U),
-                     [this](Part& part) { readPart(part, *layout_, delimiter_, out_ != nullptr); });
-    cutting_ = true;
-    cut();
-    cutting_ = false;
+    workers_.emplace(
+        std::max(options_.threads, 1U),
+        [this](Part& part) { readPart(part, *layout_, delimiter_, out_ != nullptr); }, options_);
+    if (workers_->started() == 0) {
+        rowByRow(); // no thread could be started: the calling thread reads it all
+    } else {
+        cutting_ = true;
+        cut();
+        cutting_ = false;
+    }
     if (!runner.failed() && !source_.failure().empty())
         runner.fatal(source_.failure());
     workers_.reset();
@@ -238,7 +336,7 @@ Result PartsRun::run()
 // Reads the input into parts and sends them, until it ends, fails, or cannot be cut.
 void PartsRun::cut()
 {
-    const std::size_t inFlight = std::size_t{2} * std::max(options_.threads, 1U);
+    const std::size_t inFlight = std::size_t{2} * workers_->started();
     for (;;) {
         if (!takeDone())
             return;
@@ -307,28 +405,54 @@ bool PartsRun::settleQuotedLineEnding()
     return true;
 }
 
+// A part to fill: one taken before, with the room its buffers took, or a new one.
+std::unique_ptr<Part> PartsRun::sparePart()
+{
+    if (spare_.empty())
+        return std::make_unique<Part>();
+    std::unique_ptr<Part> part = std::move(spare_.back());
+    spare_.pop_back();
+    part->clear();
+    return part;
+}
+
 // The window's first `end` bytes (whole records) as a part to a worker.
 void PartsRun::send(std::size_t end)
 {
-    std::unique_ptr<Part> part;
-    if (spare_.empty()) {
-        part = std::make_unique<Part>();
-    } else {
-        part = std::move(spare_.back());
-        spare_.pop_back();
-        part->clear();
-    }
+    std::unique_ptr<Part> part = sparePart();
     part->firstLine = line_;
+    // A last record without a line ending holds a line that line_ does not count.
+    const bool last = ended_ && end == window_.size();
     // The window becomes the part's, and what follows its records goes into the part's old
     // buffer, the window from now on.
     part->bytes.assign(window_, end);
     window_.resize(end);
     std::swap(part->bytes, window_);
     line_ += scannedLines_;
+    std::deque<std::uint64_t>& lines = source_.utf8Lines();
+    for (; !lines.empty() && (last || lines.front() < line_); lines.pop_front())
+        part->utf8Lines.push_back(lines.front());
     scanned_ = 0;
     scannedLines_ = 0;
     workers_->give(*part);
     sent_.push_back(std::move(part));
+}
+
+// The rows of `part` past its restAt, as the next part to take; the parts after it are cut
+// smaller from now on.
+void PartsRun::sendRest(Part& part)
+{
+    std::unique_ptr<Part> rest = sparePart();
+    rest->firstLine = part.restLine;
+    rest->bytes.assign(part.bytes, part.restAt);
+    rest->noticesAfter = std::move(part.noticesAfter);
+    part.noticesAfter.clear();
+    rest->utf8Lines = std::move(part.utf8Lines);
+    part.utf8Lines.clear();
+    if (!options_.partBytes)
+        partBytes_ = std::max(kLeastPartBytes, part.restAt);
+    workers_->give(*rest, true);
+    sent_.push_front(std::move(rest));
 }
 
 // Takes the parts that are done, oldest first; false once the run has failed.
@@ -356,6 +480,10 @@ bool PartsRun::takeAll()
 bool PartsRun::take(std::unique_ptr<Part> part)
 {
     Runner& runner = *runner_;
+    if (part->outOfMemory) {
+        runner.fatal(std::string(kOutOfMemory));
+        return false;
+    }
     std::size_t said = 0;
     const auto sayUpTo = [&](std::size_t row) {
         for (; said < part->messages.size() && part->messages[said].row <= row; ++said)
@@ -382,6 +510,10 @@ bool PartsRun::take(std::unique_ptr<Part> part)
         }
     }
     sayUpTo(static_cast<std::size_t>(-1));
+    if (part->restAt < part->bytes.size())
+        sendRest(*part);
+    else if (!options_.partBytes && part->held() < kPartOutput / 2)
+        partBytes_ = std::min(kPartBytes, 2 * partBytes_);
     for (const std::string& line : part->noticesAfter)
         diagnostics_(line);
     runner.add(*part->runner);

@@ -12,7 +12,11 @@
 //  - the calling thread takes the parts in order: their messages under the one cap, their
 //    output in the pieces the run row by row writes (so a failed write stops at the same row),
 //    their counts and validation tallies; the decoding's notice goes between the same rows;
-//  - at most twice as many parts as threads are held at once, so memory stays flat;
+//  - at most twice as many parts as threads are held at once, and a part whose output and
+//    messages outgrow a quarter of a megabyte leaves the rest of its rows to a part of their
+//    own (read next), so memory stays flat however long the rows come out;
+//  - threads that cannot be started (a process or container limit) leave the work to those
+//    that could, or to the calling thread, which then reads the rows one by one;
 //  - a record whose end is not found within several megabytes is not cut around: the rest of
 //    the input is read row by row.
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     Result result;
 
     bool header(const csv::Record& record, const InputForm& form);
+    // After a header that names none or only some of the measurements: the reason names a
+    // line below it that names them all, when one of the next few does.
+    void lookBelowHeader(RowSource& in);
     void row(const InputRow& row);
     bool flush();
     bool failed() const { return result.outcome == Outcome::Failed; }
@@ -69,7 +73,7 @@ private:
     std::string columnName(std::size_t field) const;
     bool isMeasurementColumn(std::size_t field) const
     {
-        return field < measurementOf_.size() && measurementOf_[field] != 0;
+        return field < columns_->measurementOf.size() && columns_->measurementOf[field] != 0;
     }
     void checkQuotes(const csv::Record& record);
     void readMeasurement(const InputRow& row, int k);
@@ -86,9 +90,13 @@ private:
     bool decimalComma_ = false;
     bool typed_ = false;               // spreadsheet cells: each one says what it held
     bool rewriteMeasurements_ = false; // the copied measurement fields take the output's mark
-    std::vector<std::string> names_;
-    std::vector<bool> dropped_;      // input columns of an earlier run's results, not copied
-    std::vector<int> measurementOf_; // per input column: the measurement it holds, or 0
+    // The header's columns, shared by the runners of all parts (a header may hold a megabyte).
+    struct Columns {
+        std::vector<std::string> names;
+        std::vector<bool> dropped;      // input columns of an earlier run's results, not copied
+        std::vector<int> measurementOf; // per input column: the measurement it holds, or 0
+    };
+    std::shared_ptr<const Columns> columns_ = std::make_shared<const Columns>();
     std::array<std::size_t, kMeasurementCount + 1> measurement_{};
     std::array<PlausibleRange, kMeasurementCount + 1> ranges_ = [] {
         std::array<PlausibleRange, kMeasurementCount + 1> r{};
@@ -101,6 +109,7 @@ private:
     MeasurementSet m_;                               // the row's measurements
     std::array<bool, kMeasurementCount + 1> read_{}; // which of them were read
     std::size_t messages_ = 0, unshown_ = 0;
+    bool lacksMeasurements_ = false;
 };
 
 } // namespace talumo::batch

@@ -768,8 +768,11 @@ std::string resolvedTarget(const std::string& base, std::string_view target)
         }
     }
     std::string name;
-    for (const std::string_view segment : segments)
-        name += (name.empty() ? "" : "/") + std::string(segment);
+    for (const std::string_view segment : segments) {
+        if (!name.empty())
+            name += '/';
+        name.append(segment);
+    }
     return name;
 }
 

@@ -73,17 +73,22 @@ QJsonValue count(std::uint64_t n)
 std::string discriminantNote(char mark, std::string_view minus)
 {
     // Fem - Masc, term by term, from the constants the estimate uses.
-    std::string difference = "Fem " + std::string(minus) + " Masc = ";
+    std::string difference = "Fem ";
+    difference.append(minus).append(" Masc = ");
     for (std::size_t k = 0; k < kReference.female.size(); ++k) {
         const double d = kReference.female[k].value - kReference.male[k].value;
-        if (k == 0)
-            difference += d < 0 ? std::string(minus) : std::string();
-        else
-            difference += d < 0 ? " " + std::string(minus) + " " : std::string(" + ");
-        // The constants have five decimals at most, and so has their difference.
-        difference += formatGeneral(std::round(std::fabs(d) * 1e5) / 1e5, mark).view();
         if (k > 0)
-            difference += " m" + std::to_string(k);
+            difference += ' ';
+        if (d < 0)
+            difference.append(minus);
+        else if (k > 0)
+            difference += '+';
+        if (k > 0)
+            difference += ' ';
+        // The constants have five decimals at most, and so has their difference.
+        difference.append(formatGeneral(std::round(std::fabs(d) * 1e5) / 1e5, mark).view());
+        if (k > 0)
+            difference.append(" m").append(std::to_string(k));
     }
     return "O par de funções discriminantes diz FEMININO para praticamente todo crânio nas "
            "faixas usuais: " +

@@ -10,14 +10,20 @@
 #include "cli/batch.h"
 #include "cli/csv_reader.h"
 #include "cli/input_encoding.h"
+#include "cli/text_util.h"
 #include "fuzz/require.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace talumo;
@@ -56,6 +62,68 @@ public:
     }
 };
 
+// Threads kept for the whole session and lent to each run in parts: starting and ending a few
+// threads for every input cost more than all the rest of its checks. Past `lend` threads of
+// one run the next one fails to start, as under a thread limit.
+class LentThreads {
+public:
+    static constexpr unsigned kCount = 4;
+
+    LentThreads()
+    {
+        for (unsigned i = 0; i < kCount; ++i)
+            std::thread([this, i] { serve(slots_[i]); }).detach();
+    }
+
+    Options::StartThread lender(unsigned lend)
+    {
+        return [this, lend, lent = 0U](std::function<void()> work) mutable {
+            if (lent == lend)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            Slot& slot = slots_[lent++];
+            {
+                const std::lock_guard lock(slot.mutex);
+                slot.work = std::move(work);
+                slot.busy = true;
+            }
+            slot.changed.notify_all();
+            return std::function<void()>([&slot] {
+                std::unique_lock lock(slot.mutex);
+                slot.changed.wait(lock, [&] { return !slot.busy; });
+            });
+        };
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable changed; // work given, or done
+        std::function<void()> work;
+        bool busy = false;
+    };
+
+    static void serve(Slot& slot)
+    {
+        std::unique_lock lock(slot.mutex);
+        for (;;) {
+            slot.changed.wait(lock, [&] { return slot.busy && slot.work; });
+            std::function<void()> work = std::move(slot.work);
+            slot.work = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
+            slot.busy = false;
+            slot.changed.notify_all();
+        }
+    }
+
+    Slot slots_[kCount];
+};
+
+// Never destroyed: its threads wait to the end of the process.
+LentThreads& lentThreads = *new LentThreads;
+
 struct Run {
     Result result;
     std::string output;
@@ -86,23 +154,49 @@ bool sameCounts(const Result& a, const Result& b)
            a.validation.rowsWithErrors == b.validation.rowsWithErrors;
 }
 
-std::vector<std::vector<std::string>> records(std::string_view text, char delimiter, bool skipBlank)
-{
-    csv::Limits limits;
-    limits.maxRecordBytes = std::size_t{1} << 24;
-    limits.maxFields = std::size_t{1} << 16;
-    csv::Reader reader(delimiter, limits);
-    reader.feed(text);
-    reader.finish();
-    std::vector<std::vector<std::string>> out;
-    csv::Record r;
-    while (reader.next(r)) {
-        if (skipBlank && r.blank)
-            continue;
-        out.emplace_back(r.fields.begin(), r.fields.end());
+// The records of a CSV text, their fields' bytes held back to back: a few allocations for the
+// whole table rather than one a field.
+class Table {
+public:
+    // `skipFirst`: the first record that is not blank is left out (Excel's hint line).
+    Table(std::string_view text, char delimiter, bool skipBlank, bool skipFirst = false)
+    {
+        csv::Limits limits;
+        limits.maxRecordBytes = std::size_t{1} << 24;
+        limits.maxFields = std::size_t{1} << 16;
+        csv::Reader reader(delimiter, limits);
+        reader.feed(text);
+        reader.finish();
+        csv::Record r;
+        while (reader.next(r)) {
+            if (skipBlank && r.blank)
+                continue;
+            if (skipFirst && !r.blank) {
+                skipFirst = false;
+                continue;
+            }
+            firsts_.push_back(ends_.size());
+            for (const std::string_view field : r.fields) {
+                bytes_ += field;
+                ends_.push_back(bytes_.size());
+            }
+        }
+        firsts_.push_back(ends_.size());
     }
-    return out;
-}
+    std::size_t size() const { return firsts_.size() - 1; }
+    std::size_t fields(std::size_t record) const { return firsts_[record + 1] - firsts_[record]; }
+    std::string_view field(std::size_t record, std::size_t k) const
+    {
+        const std::size_t i = firsts_[record] + k;
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(start, ends_[i] - start);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;   // of every field in bytes_
+    std::vector<std::size_t> firsts_; // every record's first field, and the end
+};
 
 std::string decoded(std::string_view file)
 {
@@ -137,10 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "cutting the file into pieces changed the result");
 
     // In parts on several threads, parts so small that their boundaries fall anywhere: the same
-    // run, messages and all.
+    // run, messages and all. A long file is cut into some thirty parts, not hundreds, each of
+    // which would cost a hand-over between threads.
     Options inParts = options;
     inParts.threads = 2 + static_cast<unsigned>(file.size() % 3);
-    inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23;
+    inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23 + file.size() / 32;
+    // Now and then fewer threads start than were asked for, or none.
+    inParts.startThread =
+        lentThreads.lender(file.size() % 5 == 4 ? knobs % inParts.threads : inParts.threads);
     const Run parts = runOn(file, 1 + ((knobs >> 5) & 7U), inParts);
     require(parts.output == whole.output, "reading in parts changed the output");
     require(parts.messages == whole.messages, "reading in parts changed the messages");
@@ -157,36 +255,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out.starts_with("\xEF\xBB\xBF"))
         out.remove_prefix(3);
     require(csv::isValidUtf8(out), "the output is not UTF-8");
-    const auto written = records(out, outDelimiter, false);
+    const Table written(out, outDelimiter, false);
     require(written.size() == r.rows + 1,
             "the output has another number of records than rows read");
-    for (const auto& row : written)
-        require(row.size() == written.front().size(),
+    for (std::size_t i = 0; i < written.size(); ++i)
+        require(written.fields(i) == written.fields(0),
                 "an output record with another number of fields");
 
     // Rows estimated without an error: their own fields, as read, come through unchanged.
     const std::string text = decoded(file);
-    const auto read = records(text, r.delimiter, true);
+    // Excel's hint line ("sep=;") names the delimiter; it is no record of the collection.
+    const std::string_view first = csv::firstLine(text, true);
+    const bool hint = first.size() == 5 && equalsIgnoringCase(first.substr(0, 4), "sep=");
+    const Table read(text, r.delimiter, true, hint);
     require(read.size() == r.rows + 1, "the input read again gives another number of records");
-    const std::vector<std::string>& header = read.front();
+    const std::size_t columns = read.fields(0);
     const std::size_t added = kAddedColumns.size();
     const bool rewritten = options.outputDecimalMark != 0;
-    const std::size_t copied = written.front().size() - added;
-    if (copied != header.size() || rewritten)
+    const std::size_t copied = written.fields(0) - added;
+    if (copied != columns || rewritten)
         return 0; // an earlier run's result columns were dropped, or the measurements take a new
                   // mark
     for (std::size_t i = 1; i < read.size(); ++i) {
-        const std::vector<std::string>& in = read[i];
-        const std::vector<std::string>& row = written[i];
-        if (!row[row.size() - 2].empty() || in.size() != header.size())
+        if (!written.field(i, written.fields(i) - 2).empty() || read.fields(i) != columns)
             continue;
         bool valid = true;
-        for (const std::string& f : in)
-            valid = valid && csv::isValidUtf8(f);
+        for (std::size_t k = 0; k < columns; ++k)
+            valid = valid && csv::isValidUtf8(read.field(i, k));
         if (!valid)
             continue;
-        for (std::size_t k = 0; k < header.size(); ++k)
-            require(row[k] == in[k], "a field of a row without errors was changed");
+        for (std::size_t k = 0; k < columns; ++k)
+            require(written.field(i, k) == read.field(i, k),
+                    "a field of a row without errors was changed");
     }
     return 0;
 }

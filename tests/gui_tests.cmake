@@ -18,6 +18,23 @@ talumo_add_ui_test(tst_typing)
 talumo_add_ui_test(tst_figures)
 talumo_add_ui_test(tst_faces)
 
+# The look at every display scale from 125 % to 300 % (100 % is tst_look itself), and at 150 %
+# reached by the font resolution, as a laptop sets it: lines and bevels must be whole at each.
+# The offscreen screen is large enough for the maximized windows at 300 %.
+set(large_screen ${CMAKE_CURRENT_BINARY_DIR}/large_screen.json)
+file(WRITE ${large_screen}
+    "{\"screens\":[{\"name\":\"large\",\"x\":0,\"y\":0,\"width\":4096,\"height\":3072}]}\n")
+foreach(scale 125 150 175 200 225 250 275 300)
+    math(EXPR whole "${scale} / 100")
+    math(EXPR part "${scale} % 100")
+    add_test(NAME tst_look_scale_${scale} COMMAND tst_look)
+    set_tests_properties(tst_look_scale_${scale} PROPERTIES LABELS ui
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${large_screen};LC_ALL=C.UTF-8;QT_SCALE_FACTOR=${whole}.${part}")
+endforeach()
+add_test(NAME tst_look_font_dpi_144 COMMAND tst_look)
+set_tests_properties(tst_look_font_dpi_144 PROPERTIES LABELS ui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${large_screen};LC_ALL=C.UTF-8;QT_FONT_DPI=144")
+
 # The results under Brazilian regional settings: decimal commas.
 add_test(NAME tst_frm_resultados_pt_BR COMMAND tst_frm_resultados)
 set_tests_properties(tst_frm_resultados_pt_BR PROPERTIES LABELS ui

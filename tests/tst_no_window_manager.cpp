@@ -6,17 +6,21 @@
 // the selection, pasted with the middle button.
 #include "support/window_fixture.h"
 
+#include "app/desktop_operations.h"
+#include "app/window_manager.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_resultados.h"
 
 #include <QClipboard>
 #include <QKeySequence>
 #include <QPointer>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace talumo::app;
@@ -51,6 +55,38 @@ public:
     XKeyboard& operator=(const XKeyboard&) = delete;
 
     bool ok() const { return ok_; }
+
+    // Poses as a window manager that can maximize windows, as the root window's properties
+    // announce one, or stops posing.
+    void poseAsWindowManager(bool on)
+    {
+        const auto atom = [this](const char* name) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+                c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr);
+            const xcb_atom_t a = r ? r->atom : 0;
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t supported = atom("_NET_SUPPORTED");
+        if (!on) {
+            xcb_delete_property(c_, root_, check);
+            xcb_delete_property(c_, root_, supported);
+            focus();
+            return;
+        }
+        const xcb_window_t wm = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, wm, root_, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (const xcb_window_t w : {root_, wm})
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, check, XCB_ATOM_WINDOW, 32, 1, &wm);
+        const xcb_atom_t states[] = {atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                     atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, supported, XCB_ATOM_ATOM, 32, 3,
+                            states);
+        focus();
+    }
 
     xcb_window_t focus()
     {
@@ -109,6 +145,8 @@ private:
             return 0xff0d;
         case Qt::Key_Down:
             return 0xff54;
+        case Qt::Key_Escape:
+            return 0xff1b;
         default:
             return k >= Qt::Key_A && k <= Qt::Key_Z ? static_cast<xcb_keysym_t>(k - Qt::Key_A + 'a')
                                                     : static_cast<xcb_keysym_t>(k);
@@ -149,7 +187,11 @@ private slots:
     void closedWindowLeavesTheKeyboardToTheOther();
     void burstOfKeys_data();
     void burstOfKeys();
+    void burstThroughAMessageBox_data();
+    void burstThroughAMessageBox();
     void middleButtonPastesTheTypedForm();
+    void commandsWithinTheScreen();
+    void windowManagerRecognized();
 
 private:
     bool hasXFocus(const QWidget* w) { return x->focus() == static_cast<xcb_window_t>(w->winId()); }
@@ -266,6 +308,81 @@ void NoWindowManagerTest::burstOfKeys()
     QCOMPARE(shown(), entries);
 }
 
+// The desktop's own message boxes, answered in the same burst as the key that opened them and
+// followed by the next keys: the answer acts at once and the keys after it land in the entry the
+// answer puts the caret in.
+void NoWindowManagerTest::burstThroughAMessageBox_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("later"); // typed once the box is gone and the program is idle
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("exit question, Alt+N") << "{Alt+R}{Alt+N}89"
+                                          << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, N") << "{Alt+R}n89"
+                                      << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question, Escape") << "{Alt+R}{Escape}89"
+                                           << "" << QStringList{"89", "", "", ""};
+    QTest::newRow("exit question from the third entry") << "34\r41\r{Alt+R}{Alt+N}89"
+                                                        << "" << QStringList{"3489", "41", "", ""};
+    QTest::newRow("missing entry, Enter") << "{Alt+C}\r12"
+                                          << "" << QStringList{"12", "", "", ""};
+    QTest::newRow("missing entry, Escape") << "{Alt+C}{Escape}12"
+                                           << "" << QStringList{"12", "", "", ""};
+    QTest::newRow("missing second entry, from the third")
+        << "34\r\r93{Alt+C}\r41"
+        << "" << QStringList{"34", "41", "93", ""};
+    QTest::newRow("two boxes in a row") << "{Alt+C}\r{Alt+R}{Alt+N}5"
+                                        << "" << QStringList{"5", "", "", ""};
+    // After the box the window system must give the keyboard back to the window below.
+    QTest::newRow("exit question, digits later") << "{Alt+R}{Alt+N}"
+                                                 << "89" << QStringList{"89", "", "", ""};
+    QTest::newRow("missing second entry, digits later")
+        << "34\r\r93{Alt+C}\r"
+        << "41" << QStringList{"34", "41", "93", ""};
+}
+
+void NoWindowManagerTest::burstThroughAMessageBox()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, later);
+    QFETCH(QStringList, entries);
+
+    f.registry.reset(); // one program only: this one, with the desktop's boxes
+    DesktopOperations desktop;
+    WindowRegistry registry(desktop);
+    registry.start();
+    registry.entrada().cmdEntra->click();
+    frmTalumo& main = registry.talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    // A box the keys left open is closed once the comparison below has given up, so that the
+    // test fails instead of waiting for an answer.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    rescue.start(std::chrono::seconds(6));
+    x->type(keys);
+    if (!later.isEmpty()) {
+        QTRY_VERIFY(!QApplication::activeModalWidget() && hasXFocus(&main));
+        WindowFixture::settle();
+        x->type(later);
+    }
+    const auto shown = [&main] {
+        QStringList out;
+        for (int k = 1; k <= 4; ++k)
+            out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
+        return out;
+    };
+    QTRY_COMPARE(shown(), entries);
+    WindowFixture::settle();
+    QCOMPARE(shown(), entries);
+    QVERIFY(!registry.ended());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 // The selection an X server keeps besides the clipboard, pasted with the middle button.
 void NoWindowManagerTest::middleButtonPastesTheTypedForm()
 {
@@ -277,6 +394,44 @@ void NoWindowManagerTest::middleButtonPastesTheTypedForm()
     x->movePointer(box->mapToGlobal(box->rect().center()));
     x->click(2);
     QTRY_COMPARE(box->text(), QStringLiteral("34.5"));
+}
+
+// Nothing maximizes a window here: the program gives the main window and the results the
+// screen's area itself, so the buttons at their bottom are on the screen and inside the window.
+void NoWindowManagerTest::commandsWithinTheScreen()
+{
+    const auto within = [](QWidget* button) {
+        const QRect shown(button->mapToGlobal(QPoint()), button->size());
+        const QWidget* window = button->window();
+        const QRect inWindow(window->mapToGlobal(QPoint()), window->size());
+        return button->isVisible() && inWindow.contains(shown) &&
+               window->screen()->geometry().contains(shown);
+    };
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    QTRY_VERIFY(hasXFocus(&main));
+    for (QWidget* button :
+         {static_cast<QWidget*>(main.cmdCalcular), static_cast<QWidget*>(main.cmdLimpar),
+          static_cast<QWidget*>(main.cmdSair)})
+        QTRY_VERIFY2(within(button), qPrintable(button->objectName()));
+    f.calculate({"34", "41", "93", "122"});
+    frmResultados& results = f.registry->resultados();
+    QTRY_VERIFY(hasXFocus(&results));
+    for (QWidget* button :
+         {static_cast<QWidget*>(results.cmdContinuacao), static_cast<QWidget*>(results.cmdCalcNov),
+          static_cast<QWidget*>(results.cmdSair)})
+        QTRY_VERIFY2(within(button), qPrintable(button->objectName()));
+}
+
+// The program leaves maximizing to a window manager that says it can.
+void NoWindowManagerTest::windowManagerRecognized()
+{
+    QVERIFY(!windowsCanBeMaximized());
+    x->poseAsWindowManager(true);
+    const bool recognized = windowsCanBeMaximized();
+    x->poseAsWindowManager(false);
+    QVERIFY(recognized);
+    QVERIFY(!windowsCanBeMaximized());
 }
 
 QTEST_MAIN(NoWindowManagerTest)

@@ -29,6 +29,10 @@ private slots:
     void pasteIsTypedForm();
     void everyWayOfPasting_data();
     void everyWayOfPasting();
+    void shiftF10OpensTheMenu();
+    void pastedRow_data();
+    void pastedRow();
+    void pastedRowIsCalculated();
 
 private:
     WindowFixture f;
@@ -99,7 +103,7 @@ void TypingTest::pasteIsTypedForm_data()
     QTest::newRow("byte-order mark") << "" << QStringLiteral("\uFEFF34.5") << "34.5";
     QTest::newRow("control character") << "" << QStringLiteral("\u000734") << "34";
     QTest::newRow("DEL") << "" << QStringLiteral("3\u007F4") << "34";
-    QTest::newRow("tab") << "" << QStringLiteral("\t34") << "34";
+    QTest::newRow("a tab ends the value") << "" << QStringLiteral("34\t") << "34";
     QTest::newRow("invalid UTF-8") << ""
                                    << QString::fromUtf8("\xff\xfe"
                                                         "34\xc3")
@@ -205,6 +209,112 @@ void TypingTest::everyWayOfPasting()
         keyboard::type(QStringLiteral("{%1}").arg(way));
     }
     QCOMPARE(box->text(), QStringLiteral("34.5"));
+}
+
+// Shift+F10 opens an entry's menu, as the Menu key does; its paste item pastes the typed form,
+// so the menu is the entry's own.
+void TypingTest::shiftF10OpensTheMenu()
+{
+    f.enterProgram();
+    QLineEdit* box = f.registry->talumo().txtPFSB[2];
+    f.registry->focus(box);
+    WindowFixture::settle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\uFF14\uFF11\n"));
+    keyboard::type(QStringLiteral("{Shift+F10}"));
+    WindowFixture::settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction* pasteItem = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().contains(
+                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            pasteItem = a;
+    }
+    QVERIFY(pasteItem);
+    pasteItem->trigger();
+    menu->close();
+    QCOMPARE(box->text(), QStringLiteral("41"));
+}
+
+// A row copied from a spreadsheet holds its values with a tab between them: pasted into an
+// entry, they fill it and the entries after it, as typing them with Tab would.
+void TypingTest::pastedRow_data()
+{
+    QTest::addColumn<int>("into");
+    QTest::addColumn<QStringList>("before"); // the four entries before the paste
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("caret"); // the entry that has it afterwards
+
+    const QStringList empty{"", "", "", ""};
+    QTest::newRow("a value and a tab")
+        << 1 << empty << "34\t" << QStringList{"34", "", "", ""} << 1;
+    QTest::newRow("two cells") << 1 << empty << "34\t41" << QStringList{"34", "41", "", ""} << 2;
+    QTest::newRow("a row of four")
+        << 1 << empty << "34\t41\t93\t122" << QStringList{"34", "41", "93", "122"} << 4;
+    QTest::newRow("a row with its CR LF") << 1 << empty << "34\t41\t93\t122\r\n"
+                                          << QStringList{"34", "41", "93", "122"} << 4;
+    QTest::newRow("a CR ends the row")
+        << 1 << empty << "34\t41\r93\t122" << QStringList{"34", "41", "", ""} << 2;
+    QTest::newRow("two rows: the first") << 1 << empty << "34\t41\n93\t122\n"
+                                         << QStringList{"34", "41", "", ""} << 2;
+    QTest::newRow("a blank row before it")
+        << 1 << empty << "\t\r\n34\t41" << QStringList{"34", "41", "", ""} << 2;
+    QTest::newRow("into the third entry")
+        << 3 << empty << "93\t122" << QStringList{"", "", "93", "122"} << 4;
+    QTest::newRow("more cells than entries")
+        << 3 << empty << "93\t122\t7" << QStringList{"", "", "93", "122"} << 4;
+    QTest::newRow("in place of what the next entries hold")
+        << 1 << QStringList{"", "50", "60", ""} << "34\t41\t93" << QStringList{"34", "41", "93", ""}
+        << 3;
+    QTest::newRow("an empty cell empties its entry")
+        << 1 << QStringList{"", "50", "", ""} << "34\t\t93" << QStringList{"34", "", "93", ""} << 3;
+    QTest::newRow("a tab after the last cell") << 1 << QStringList{"", "", "77", ""} << "34\t41\t"
+                                               << QStringList{"34", "41", "77", ""} << 2;
+    QTest::newRow("cells in their typed form")
+        << 1 << empty << QStringLiteral("\u200B34\t\uFF14\uFF11\u00A0")
+        << QStringList{"34", "41 ", "", ""} << 2;
+    QTest::newRow("a cell cut to six characters")
+        << 1 << empty << "34\t125.678" << QStringList{"34", "125.67", "", ""} << 2;
+}
+
+void TypingTest::pastedRow()
+{
+    QFETCH(int, into);
+    QFETCH(QStringList, before);
+    QFETCH(QString, pasted);
+    QFETCH(QStringList, after);
+    QFETCH(int, caret);
+
+    f.enterProgram();
+    frmTalumo& main = f.registry->talumo();
+    f.fill(before);
+    QLineEdit* box = main.txtPFSB[static_cast<std::size_t>(into)];
+    f.registry->focus(box);
+    WindowFixture::settle();
+    QGuiApplication::clipboard()->setText(pasted);
+    keyboard::type(QStringLiteral("{Ctrl+V}"));
+    WindowFixture::settle();
+    QStringList shown;
+    for (int k = 1; k <= 4; ++k)
+        shown << main.txtPFSB[static_cast<std::size_t>(k)]->text();
+    QCOMPARE(shown, after);
+    QCOMPARE(WindowFixture::focused(), main.txtPFSB[static_cast<std::size_t>(caret)]);
+}
+
+// The row pasted and Calcular pressed at once: the results show the four values.
+void TypingTest::pastedRowIsCalculated()
+{
+    f.enterProgram();
+    QGuiApplication::clipboard()->setText(QStringLiteral("34\t41\t93\t122\r\n"));
+    keyboard::type(QStringLiteral("{Ctrl+V}{Alt+C}"));
+    WindowFixture::settle();
+    QVERIFY(f.ops.boxes.isEmpty());
+    QVERIFY(f.registry->isShown(WindowId::Resultados));
+    const QStringList values{"34", "41", "93", "122"};
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(f.registry->resultados().lblMostMed[static_cast<std::size_t>(k)]->caption(),
+                 values.at(k - 1));
 }
 
 QTEST_MAIN(TypingTest)

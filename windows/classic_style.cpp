@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/classic_style.h"
 
+#include "windows/device_pixels.h"
 #include "windows/faces.h"
 
 #include <QApplication>
@@ -11,28 +12,40 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include <cmath>
+
 namespace talumo::windows::classic {
 
 namespace {
 
-// The classic option circle, pixel by pixel: an outer ring (o), an inner ring (i), the well (w).
-// The rings are dark on the upper left and light on the lower right, split along the diagonal.
-constexpr const char* kRadio[] = {
-    "....oooo....", "..ooiiiioo..", ".oiiwwwwiio.", ".oiwwwwwwio.", "oiwwwwwwwwio", "oiwwwwwwwwio",
-    "oiwwwwwwwwio", "oiwwwwwwwwio", ".oiwwwwwwio.", ".oiiwwwwiio.", "..ooiiiioo..", "....oooo....",
-};
+// The classic option circle: an outer ring, an inner ring and the well, each ring a twelfth of
+// the circle's width, and a round mark a third of it. The rings are dark on the upper left and
+// light on the lower right, split along the diagonal. At the normal scale this is the classic
+// 12-pixel bitmap, pixel for pixel; at any other it is the same shape in the screen's pixels,
+// whole and symmetric (Qt draws the circle with smoothed curves, which blurs the rings into
+// greys, and a pixel of the bitmap drawn on a fractional grid becomes one or two).
 constexpr int kRadioSize = 12;
 
-bool inRadioMark(int x, int y)
+enum class RadioPart { Outside, OuterRing, InnerRing, Well, Mark };
+
+// Which part pixel (x, y) of a circle `size` pixels wide falls in, by the distance of the
+// pixel's centre from the circle's centre, in twelfths of the width.
+RadioPart radioPart(int x, int y, int size)
 {
-    const bool inner = x >= 4 && x <= 7 && y >= 4 && y <= 7;
-    const bool corner = (x == 4 || x == 7) && (y == 4 || y == 7);
-    return inner && !corner;
+    const double unit = size / double(kRadioSize);
+    const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+    const double d = std::sqrt(dx * dx + dy * dy) / unit;
+    if (d > 6)
+        return RadioPart::Outside;
+    if (d > 5)
+        return RadioPart::OuterRing;
+    if (d > 4)
+        return RadioPart::InnerRing;
+    return d > 2 ? RadioPart::Well : RadioPart::Mark;
 }
 
-// Qt's Windows style, with the option circle drawn as the classic bitmap: Qt draws it with
-// smoothed curves, which blurs the rings into greys at the normal scale. Each pixel of the
-// bitmap is a square of the logical grid, so a higher scale draws it larger and still sharp.
+// Qt's Windows style, with the option circle drawn as above and the entry boxes' sunken frame
+// drawn in whole screen pixels.
 class ClassicStyle : public QProxyStyle {
 public:
     ClassicStyle() : QProxyStyle(QStringLiteral("Windows")) {}
@@ -40,42 +53,63 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
                        const QWidget* widget) const override
     {
-        if (element != PE_IndicatorRadioButton) {
-            QProxyStyle::drawPrimitive(element, option, p, widget);
+        switch (element) {
+        case PE_IndicatorRadioButton:
+            drawRadio(option, p);
             return;
+        case PE_FrameLineEdit:
+            drawSunkenFrame(option, p);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, p, widget);
         }
+    }
+
+private:
+    static void drawSunkenFrame(const QStyleOption* option, QPainter* p)
+    {
+        const QPalette& pal = option->palette;
+        const DevicePixels d(*p, option->rect);
+        d.bevelRing(d.rect(), 0, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+        d.bevelRing(d.rect(), 1, pal.color(QPalette::Shadow), pal.color(QPalette::Midlight));
+    }
+
+    static void drawRadio(const QStyleOption* option, QPainter* p)
+    {
         const QPalette& pal = option->palette;
         const bool enabled = option->state & State_Enabled;
         const bool down = option->state & State_Sunken;
+        const bool on = option->state & State_On;
         const QColor well =
             enabled && !down ? pal.color(QPalette::Base) : pal.color(QPalette::Button);
         const QColor mark = enabled ? pal.color(QPalette::Text) : pal.color(QPalette::Dark);
-        const QPoint origin =
-            option->rect.topLeft() + QPoint((option->rect.width() - kRadioSize) / 2,
-                                            (option->rect.height() - kRadioSize) / 2);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing, false);
-        for (int y = 0; y < kRadioSize; ++y) {
-            for (int x = 0; x < kRadioSize; ++x) {
-                const bool upperLeft = x + y < kRadioSize - 1;
+        const DevicePixels d(*p, option->rect);
+        const int size = d.scaled(kRadioSize);
+        const QPoint origin = d.rect().topLeft() +
+                              QPoint((d.rect().width() - size) / 2, (d.rect().height() - size) / 2);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const bool upperLeft = x + y < size - 1;
                 QColor c;
-                switch (kRadio[y][x]) {
-                case 'o':
+                switch (radioPart(x, y, size)) {
+                case RadioPart::OuterRing:
                     c = upperLeft ? pal.color(QPalette::Dark) : pal.color(QPalette::Light);
                     break;
-                case 'i':
+                case RadioPart::InnerRing:
                     c = upperLeft ? pal.color(QPalette::Shadow) : pal.color(QPalette::Midlight);
                     break;
-                case 'w':
-                    c = (option->state & State_On) && inRadioMark(x, y) ? mark : well;
+                case RadioPart::Mark:
+                    c = on ? mark : well;
                     break;
-                default:
+                case RadioPart::Well:
+                    c = well;
+                    break;
+                case RadioPart::Outside:
                     continue;
                 }
                 p->fillRect(QRect(origin + QPoint(x, y), QSize(1, 1)), c);
             }
         }
-        p->restore();
     }
 };
 

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/controls.h"
 
+#include "windows/device_pixels.h"
 #include "windows/figures.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -56,8 +56,17 @@ void SSFrame::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QFontMetrics fm(font());
     const int top = fm.height() / 2;
-    // An etched border: a dark rectangle with a light one inside, offset by a pixel.
-    qDrawShadeRect(&p, rect().adjusted(0, top, 0, 0), palette(), true);
+    {
+        // An etched border: a dark rectangle with a light one inside, offset by a line.
+        const DevicePixels d(p, rect().adjusted(0, top, 0, 0));
+        const QColor dark = palette().color(QPalette::Dark);
+        const QColor light = palette().color(QPalette::Light);
+        const QRect outer = d.rect();
+        const QRect inner = outer.adjusted(0, 0, -d.unit(), -d.unit());
+        d.bevelRing(outer, 0, light, light);
+        d.bevelRing(inner, 0, dark, dark);
+        d.bevelRing(inner, 1, light, QColor());
+    }
     if (!title().isEmpty()) {
         const QString text = fm.elidedText(title(), Qt::ElideRight, width() - 16);
         QRect titleRect(8, 0, fm.horizontalAdvance(text) + 6, fm.height());
@@ -86,7 +95,8 @@ void SSPanel::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, caption_);
     }
-    qDrawShadePanel(&p, rect(), palette());
+    const DevicePixels d(p, rect());
+    d.bevelRing(d.rect(), 0, palette().color(QPalette::Light), palette().color(QPalette::Dark));
 }
 
 SSCommand::SSCommand(QWidget* parent) : QPushButton(parent)
@@ -124,15 +134,46 @@ void SSCommand::paintEvent(QPaintEvent*)
     // colour, a two-pixel raised (or, while pressed, sunken) bevel, the caption and a focus mark.
     QPainter p(this);
     const QPalette& pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Button));
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1)); // the outline covers the outermost pixels
     const bool down = isDown();
-    qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, down, 2);
+    {
+        const DevicePixels d(p, rect());
+        p.fillRect(d.rect(), pal.color(QPalette::Button));
+        // The outline covers the outermost pixels.
+        d.bevelRing(d.rect(), 0, Qt::black, Qt::black);
+        const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
+        for (const int ring : {1, 2})
+            d.bevelRing(d.rect(), ring, down ? dark : light, down ? light : dark);
+        if (hasFocus()) {
+            // The classic focus mark: every other pixel of a ring inside the bevel.
+            const int t = d.unit();
+            const QRect ring = d.rect().adjusted(4 * t, 4 * t, -4 * t, -4 * t);
+            const int bottom = ring.bottom() - t + 1, right = ring.right() - t + 1;
+            for (int x = ring.left(); x <= right; x += 2 * t) {
+                p.fillRect(QRect(x, ring.top(), t, t), Qt::black);
+                p.fillRect(QRect(x, bottom, t, t), Qt::black);
+            }
+            for (int y = ring.top(); y <= bottom; y += 2 * t) {
+                p.fillRect(QRect(ring.left(), y, t, t), Qt::black);
+                p.fillRect(QRect(right, y, t, t), Qt::black);
+            }
+        }
+    }
 
     QRect textRect = rect().adjusted(3, 3, -3, -3);
     if (down)
         textRect.translate(1, 1);
+    // A caption wider than the focus mark leaves room for (a screen pixel clear of it on each
+    // side) is drawn with its letters closer, not across the mark.
+    const qreal ratio = devicePixelRatioF();
+    const qreal room = width() - 2 * 6 * DevicePixels::unitFor(ratio) / ratio;
+    const int wide = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    const qsizetype letters = QString(text()).remove(QLatin1Char('&')).size();
+    if (wide > room && letters > 1) {
+        QFont closer = font();
+        closer.setLetterSpacing(QFont::AbsoluteSpacing,
+                                closer.letterSpacing() - (wide - room) / qreal(letters - 1));
+        p.setFont(closer);
+    }
     if (isEnabled()) {
         p.setPen(pal.color(QPalette::ButtonText));
         p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
@@ -142,11 +183,6 @@ void SSCommand::paintEvent(QPaintEvent*)
         p.drawText(textRect.translated(1, 1), Qt::AlignCenter | Qt::TextShowMnemonic, text());
         p.setPen(pal.color(QPalette::Dark));
         p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    }
-    if (hasFocus()) {
-        QPen dotted(Qt::black, 1, Qt::DotLine);
-        p.setPen(dotted);
-        p.drawRect(rect().adjusted(4, 4, -5, -5));
     }
 }
 
@@ -161,12 +197,16 @@ void Label::setCaption(const QString& caption)
     caption_ = caption;
     setText(wordWrap() ? breakLongRuns(caption) : caption);
     fit();
+    fillLeader();
 }
 
 void Label::setAutoSize(bool on)
 {
     autoSize_ = on;
+    if (on) // the text as written, never a leader filled to an earlier size
+        setText(wordWrap() ? breakLongRuns(caption_) : caption_);
     fit();
+    fillLeader();
 }
 
 void Label::setWrapping(bool on)
@@ -185,7 +225,39 @@ void Label::fit()
         wordWrap() ? fm.boundingRect(QRect(0, 0, width(), 10000), Qt::TextWordWrap, text()).size()
                    : QSize(fm.horizontalAdvance(text()), fm.height());
     resize(textSize.width() + 2 * margin(),
-           std::max(textSize.height(), fm.height()) + 2 * margin());
+           std::max({textSize.height(), fm.height(), lineHeight_}) + 2 * margin());
+}
+
+void Label::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fillLeader();
+}
+
+void Label::fillLeader()
+{
+    if (autoSize_ || wordWrap() || !caption_.endsWith(QLatin1String("..:")))
+        return;
+    qsizetype start = caption_.size() - 1;
+    while (start > 0 && caption_.at(start - 1) == QLatin1Char('.'))
+        --start;
+    const QString prefix = caption_.left(start);
+    const QFontMetrics fm(font());
+    const int room = contentsRect().width();
+    const auto shown = [&prefix](qsizetype dots) {
+        return prefix + QString(dots, QLatin1Char('.')) + QLatin1Char(':');
+    };
+    qsizetype dots = 0;
+    while (fm.horizontalAdvance(shown(dots + 1)) <= room)
+        ++dots;
+    setAlignment(Qt::AlignRight | (alignment() & Qt::AlignVertical_Mask));
+    setText(shown(std::max<qsizetype>(dots, 1)));
+}
+
+void Label::setLineHeight(int pixels)
+{
+    lineHeight_ = pixels;
+    fit();
 }
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
@@ -236,15 +308,30 @@ void LineWidget::setEnds(QPoint from, QPoint to)
 {
     from_ = from;
     to_ = to;
+    // One pixel more across than the line: at a fractional scale a line of whole screen pixels
+    // can be thicker than one logical pixel.
     const QRect box = QRect(from, to).normalized();
-    setGeometry(box.adjusted(0, 0, 1, 1));
+    setGeometry(box.adjusted(0, 0, 2, 2));
 }
 
 void LineWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    p.drawLine(from_ - pos(), to_ - pos());
+    const QColor colour = palette().color(QPalette::WindowText);
+    if (from_.x() != to_.x() && from_.y() != to_.y()) {
+        p.setPen(QPen(colour, 1));
+        p.drawLine(from_ - pos(), to_ - pos());
+        return;
+    }
+    // Level or upright: from the first pixel to the last, in whole screen pixels.
+    const QRect pixels = QRect(from_ - pos(), to_ - pos()).normalized();
+    const DevicePixels d(p, pixels);
+    QRect line = d.rect();
+    if (from_.y() == to_.y())
+        line.setHeight(d.unit());
+    else
+        line.setWidth(d.unit());
+    p.fillRect(line, colour);
 }
 
 } // namespace talumo::windows

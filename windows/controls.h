@@ -63,6 +63,8 @@ protected:
 
 // A label whose caption is kept as written; with word wrap on, long runs of spaces become line
 // breaks on screen. With AutoSize on it takes the size of its text and keeps its left and top.
+// Of a fixed size, a caption that ends in a dot leader ("ORIENTADOR.....:") shows as many dots
+// as fill the label, its colon at the right edge, as the layout's face put it.
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -73,11 +75,19 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
     void setWrapping(bool on);
+    // The least height AutoSize gives: that of a line in the face the layout was drawn in,
+    // which is taller than the installed face's line.
+    void setLineHeight(int pixels);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fit();
+    void fillLeader();
     QString caption_;
     bool autoSize_ = false;
+    int lineHeight_ = 0;
 };
 
 // A picture held by its vector source; every image box that shows it renders it afresh at its

@@ -18,6 +18,8 @@ namespace {
 constexpr FontSpec kWindowFont{"MS Serif", 7.8};
 constexpr FontSpec kTitle{"MS Serif", 9.6};
 constexpr FontSpec kHeading{"MS Serif", 12};
+// The height, in twips, of an auto-sized line of the window's face in the layout.
+constexpr int kFittedLine = 195;
 
 // name, kind, parent, left, top, width, height, text, font, fore, back, flags
 // One row per control, as the layout is read.
@@ -111,6 +113,10 @@ frmResultados::frmResultados(Navigator& navigator) : FormWindow(WindowId::Result
     }
     for (int k = 0; k <= 7; ++k)
         lblResultados[static_cast<std::size_t>(k)] = c.get<Label>("lblResultados", k);
+    // The sentences take the size of their text once published, as tall as the layout's own
+    // auto-sized lines of the same face (lblRot(2)).
+    for (int line = 1; line <= talumo::kLastLine; ++line)
+        lblResultados[static_cast<std::size_t>(line)]->setLineHeight(px(kFittedLine));
     lblResultLogito = c.get<Label>("lblResultLogito");
     lblResultProb = c.get<Label>("lblResultProb");
     cmdContinuacao = c.get<SSCommand>("cmdContinuacao");

@@ -11,6 +11,7 @@
 #include "windows/navigator.h"
 #include "windows/operations.h"
 #include "windows/option_group.h"
+#include "windows/paste_filter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,6 +87,8 @@ frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, naviga
         lblPFSB[i] = c.get<Label>("lblPFSB", k);
         pnlPFSB[i] = c.get<SSPanel>("pnlPFSB", k);
         txtPFSB[i]->installEventFilter(this);
+        connect(txtPFSB[i]->findChild<PasteFilter*>(), &PasteFilter::followingFields, this,
+                [this, k](const QStringList& fields) { pasteFollowing(k, fields); });
         txtPFSB[i]->setAccessibleName(measurementAccessibleName(k));
         classic::alignWithEntry(c.get<Label>("lblmm", k), txtPFSB[i]);
         // Selected by code or the keyboard, or clicked even when already selected.
@@ -189,6 +192,21 @@ void frmTalumo::entryKey(int k)
     navigator().focus(txtPFSB[static_cast<std::size_t>(next)]);
     if (firstBlankEntry() == 0)
         navigator().focus(cmdCalcular);
+}
+
+void frmTalumo::pasteFollowing(int k, const QStringList& fields)
+{
+    // Each value in place of what the next entry holds; what goes beyond the last entry is not
+    // pasted. The caret ends in the entry that took the last value, as after typing the row.
+    int last = k;
+    for (const QString& field : fields) {
+        if (last == 4)
+            break;
+        QLineEdit* box = txtPFSB[static_cast<std::size_t>(++last)];
+        box->selectAll();
+        box->insert(wholeCharacters(field, box->maxLength()));
+    }
+    navigator().focus(txtPFSB[static_cast<std::size_t>(last)]);
 }
 
 void frmTalumo::calcular()

@@ -4,6 +4,8 @@
 
 #include "windows/form_window.h"
 
+#include <QStringList>
+
 #include <array>
 #include <span>
 
@@ -67,6 +69,8 @@ protected:
 
 private:
     void entryKey(int k);
+    // The values pasted into entry k after its own, one to each entry that follows.
+    void pasteFollowing(int k, const QStringList& fields);
     void buildMenus();
     int firstBlankEntry() const; // 0 when none is blank
 };

@@ -150,8 +150,12 @@ Controls buildLayout(QWidget* interior, std::span<const ControlSpec> rows,
         // option grows to show its whole caption rather than clip it.
         if (row.kind == Kind::Option && w->sizeHint().width() > w->width())
             w->resize(w->sizeHint().width(), w->height());
-        if (auto* label = qobject_cast<Label*>(w))
+        if (auto* label = qobject_cast<Label*>(w)) {
+            // The height an auto-sized row has is the height of a line in the layout's face.
+            if (row.flags & kAutoSize)
+                label->setLineHeight(px(row.height));
             label->setAutoSize(row.flags & kAutoSize);
+        }
         if (row.flags & kNoFocus)
             w->setFocusPolicy(Qt::NoFocus);
         controls.add(name, w);

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace talumo::windows {
 
 namespace {
@@ -48,26 +50,37 @@ char32_t typedCharacter(char32_t c)
 
 } // namespace
 
-QString typedForm(const QString& pasted)
+QStringList typedFields(const QString& pasted)
 {
-    QString line;
-    QString first; // the first line, kept when no line holds more than blanks
+    const auto blank = [](const QStringList& fields) {
+        return std::all_of(fields.begin(), fields.end(),
+                           [](const QString& f) { return f.trimmed().isEmpty(); });
+    };
+    QStringList fields{QString()};
+    QStringList first; // the first line, kept when no line holds more than blanks
     bool firstEnded = false;
     for (const char32_t c : pasted.toUcs4()) {
-        if (!isLineBreak(c)) {
+        if (c == '\t') {
+            fields.append(QString());
+        } else if (!isLineBreak(c)) {
             if (const char32_t typed = typedCharacter(c))
-                line.append(QString::fromUcs4(&typed, 1));
-            continue;
+                fields.last().append(QString::fromUcs4(&typed, 1));
+        } else {
+            if (!blank(fields))
+                return fields;
+            if (!firstEnded) {
+                first = fields;
+                firstEnded = true;
+            }
+            fields = {QString()};
         }
-        if (!line.trimmed().isEmpty())
-            return line;
-        if (!firstEnded) {
-            first = line;
-            firstEnded = true;
-        }
-        line.clear();
     }
-    return firstEnded && line.trimmed().isEmpty() ? first : line;
+    return firstEnded && blank(fields) ? first : fields;
+}
+
+QString typedForm(const QString& pasted)
+{
+    return typedFields(pasted).constFirst();
 }
 
 QString wholeCharacters(const QString& text, qsizetype room)
@@ -83,20 +96,29 @@ QString wholeCharacters(const QString& text, qsizetype room)
     return text.left(graphemes.position());
 }
 
-namespace {
-
-// Pastes `text` as the entry box's own paste commands do: in place of the selection.
-void paste(QLineEdit* edit, const QString& text)
+// Pastes `text` as the entry box's own paste commands do: its first field in place of the
+// selection; the fields after it go to the entries that follow.
+void PasteFilter::paste(const QString& text)
 {
-    if (edit->isReadOnly())
+    if (edit_->isReadOnly())
         return;
-    const qsizetype room = edit->maxLength() - (edit->text().size() - edit->selectedText().size());
-    const QString typed = wholeCharacters(typedForm(text), room);
-    if (!typed.isEmpty() || edit->hasSelectedText())
-        edit->insert(typed);
+    const QStringList fields = typedFields(text);
+    const qsizetype room =
+        edit_->maxLength() - (edit_->text().size() - edit_->selectedText().size());
+    const QString typed = wholeCharacters(fields.constFirst(), room);
+    if (!typed.isEmpty() || edit_->hasSelectedText())
+        edit_->insert(typed);
+    passOnRest(fields);
 }
 
-} // namespace
+void PasteFilter::passOnRest(QStringList fields)
+{
+    // A row copied with a tab after its last value has an empty field there: not a value.
+    while (fields.size() > 1 && fields.constLast().trimmed().isEmpty())
+        fields.removeLast();
+    if (fields.size() > 1)
+        emit followingFields(fields.mid(1));
+}
 
 PasteFilter::PasteFilter(QLineEdit* edit) : QObject(edit), edit_(edit)
 {
@@ -109,12 +131,21 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-            paste(edit_, clipboard->text());
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            paste(clipboard->text());
+            return true;
+        }
+        // Shift+F10 opens the box's menu, as the Menu key does, at the caret.
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            const QPoint at = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit_->mapToGlobal(at));
+            QCoreApplication::sendEvent(edit_, &menu);
             return true;
         }
         break;
+    }
     case QEvent::ContextMenu: {
         // The box's own menu, its paste item (the one that names the paste key) going through
         // here instead.
@@ -126,7 +157,7 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
             if (a->text().endsWith(pasteKey)) {
                 disconnect(a, &QAction::triggered, edit_, nullptr);
                 connect(a, &QAction::triggered, edit_,
-                        [edit = edit_, clipboard] { paste(edit, clipboard->text()); });
+                        [this, clipboard] { paste(clipboard->text()); });
             }
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -138,7 +169,7 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
             clipboard->supportsSelection()) {
             edit_->deselect();
-            paste(edit_, clipboard->text(QClipboard::Selection));
+            paste(clipboard->text(QClipboard::Selection));
             return true;
         }
         break;
@@ -150,8 +181,9 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         if (drop->source() == edit_ || !drop->mimeData()->hasText())
             break;
         const QString text = drop->mimeData()->text();
+        const QStringList fields = typedFields(text);
         const QString typed =
-            wholeCharacters(typedForm(text), edit_->maxLength() - edit_->text().size());
+            wholeCharacters(fields.constFirst(), edit_->maxLength() - edit_->text().size());
         if (typed == text)
             break;
         QMimeData data;
@@ -161,6 +193,8 @@ bool PasteFilter::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(edit_, &copy);
         drop->setDropAction(copy.dropAction());
         drop->setAccepted(copy.isAccepted());
+        if (copy.isAccepted())
+            passOnRest(fields);
         return true;
     }
     default:

@@ -765,8 +765,18 @@ void TestBatch::partsGiveTheSameRun_data()
         << obs + (good + wrong).repeated(15) + "\xe7r\xe2nio,F,34,41,93,122,\x93x\x94\n" +
                (wrong + good).repeated(5)
         << true;
+    QTest::newRow("Windows-1252 with rows in UTF-8")
+        << obs + (good + "\xe7r\xe2nio,F,34,41,93,122,\x93x\x94\r\n").repeated(3) +
+               (wrong + "b,F,34,41,93,122,Jo\xc3\xa3o \xe2\x82\xac\r" + good).repeated(5) +
+               "c,F,34,41,93,122,\"a\n\xc3\xa9\"\n" + wrong
+        << false;
     QTest::newRow("Windows-1252 behind a quoted field over lines")
         << obs + wrong + good + "b,F,34,41,93,122,\"a\nb\xe9\"\n" + wrong.repeated(3) << false;
+    // Rows that come out forty times longer than they went in (four warnings each): a part's
+    // output fills up long before its input is read, and the rest of its rows go on in a part
+    // of their own.
+    QTest::newRow("rows that outgrow their part")
+        << obs + (QByteArray("a,F,1,1,1,1,\n").repeated(4000) + wrong).repeated(6) << false;
     const QString text = QString::fromUtf8(obs + good.repeated(6) + "ç,F,34,41,93,x,é\n");
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : text)

@@ -15,6 +15,9 @@ source "$(dirname "$0")/installed_binary.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
+# A builder whose umask lets the group write (Debian's default for users with a group of their
+# own) must make the same package as any other.
+umask 0002
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
     exit 1
@@ -54,6 +57,17 @@ listing=$(dpkg-deb --contents "$deb")
 if awk '{print $2}' <<<"$listing" | grep -v '^root/root$' >/dev/null; then
     fail "files not owned by root in the package"
 fi
+
+# Every mode as Debian wants it, whoever built the package from whatever files: folders 0755,
+# programs 0755, every other file 0644.
+while read -r mode _ _ _ _ path _; do
+    case "$mode:$path" in
+    drwxr-xr-x:*/ | -rwxr-xr-x:./usr/bin/?*) ;;
+    -rw-r--r--:./usr/bin/*) fail "mode $mode of $path in the package" ;;
+    -rw-r--r--:*) ;;
+    *) fail "mode $mode of $path in the package" ;;
+    esac
+done <<<"$listing"
 
 root=$work/root
 dpkg-deb --extract "$deb" "$root"

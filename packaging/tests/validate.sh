@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The launcher and the AppStream metainfo pass the desktop's own validators without a warning,
 # and say what the software centres and menus read from them.
-#   validate.sh LAUNCHER.desktop METAINFO.xml
+#   validate.sh LAUNCHER.desktop METAINFO.xml SCREENSHOT_URL
+# SCREENSHOT_URL is where the build says the screenshots are published (empty: nowhere).
 set -euo pipefail
 desktop=$1
 metainfo=$2
+screenshot_url=$3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -55,13 +57,19 @@ expect_xpath 'string(/component/summary[@xml:lang="pt-BR"])'
 expect_xpath '/component/description/p[not(@xml:lang)]'
 expect_xpath '/component/description/p[@xml:lang="pt-BR"]'
 expect_xpath 'string(/component/content_rating/@type)' oars-1.1
-expect_xpath '/component/screenshots/screenshot[@type="default"]/image'
 expect_xpath 'string(/component/project_license)' GPL-3.0-or-later
-# Every screenshot the metainfo names is one the repository carries.
-docs=$(cd "$(dirname "$0")/../../docs/screenshots" && pwd)
-for url in $(xmllint --xpath '/component/screenshots/screenshot/image/text()' "$metainfo"); do
-    [ -f "$docs/$(basename "$url")" ] || fail "$metainfo names $url, which docs/screenshots lacks"
-done
+# Screenshots only from where the build says they are published, each one the repository carries;
+# none where that is nowhere.
+if [ -n "$screenshot_url" ]; then
+    expect_xpath '/component/screenshots/screenshot[@type="default"]/image'
+    docs=$(cd "$(dirname "$0")/../../docs/screenshots" && pwd)
+    for url in $(xmllint --xpath '/component/screenshots/screenshot/image/text()' "$metainfo"); do
+        [ "$url" = "$screenshot_url/$(basename "$url")" ] || fail "$metainfo names $url, not under $screenshot_url"
+        [ -f "$docs/$(basename "$url")" ] || fail "$metainfo names $url, which docs/screenshots lacks"
+    done
+elif [ -n "$(xpath '/component/screenshots')" ]; then
+    fail "$metainfo names screenshots, but no address for them was given"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures problem(s)" >&2
