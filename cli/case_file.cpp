@@ -150,9 +150,10 @@ QString parseCaseFile(const QString& path, Fields& into)
             if (!currentLines)
                 return at(QStringLiteral("o campo %1 é de uma linha só")
                               .arg(current->origin.section(QStringLiteral(": "), -1)));
-            // A value that starts on the next line starts there, with no blank line first.
+            // The lines of a paragraph are joined as one; a blank line starts a new paragraph.
+            // A value that starts on the next line starts there.
             if (!current->text.isEmpty())
-                current->text += QString(pendingBlanks > 0 ? 2 : 1, QLatin1Char('\n'));
+                current->text += pendingBlanks > 0 ? QStringLiteral("\n\n") : QStringLiteral(" ");
             current->text += line.trimmed();
             pendingBlanks = 0;
             continue;

@@ -5,9 +5,9 @@
 // The case report's fields, from the laboratory's file, the case's file and the command line.
 //
 // A case file is UTF-8 text, one field a line: "campo: valor". A line that starts with a space or
-// a tab goes on with the field above it, on a new line of the page (only the fields that take
-// several lines: observacoes, conclusao, quesito, resposta); blank lines between such lines are
-// kept, as one. A line whose first character is '#' is a comment. Each field is given once,
+// a tab goes on with the field above it, in the same paragraph (only the fields that take several
+// lines: observacoes, conclusao, quesito, resposta); a blank line between such lines starts a new
+// paragraph. A line whose first character is '#' is a comment. Each field is given once,
 // except quesito, which may come up to kQuestionLimit times, each followed by at most one
 // resposta. A path (validacao) is taken from the file's own folder.
 

@@ -197,8 +197,11 @@ void ReportCase::completeReport_data()
     QTest::newRow("agreement without the pair")
         << QStringLiteral("cinco métodos que podem discordar[^:]*: F5 M0 I0");
     QTest::newRow("pair apart") << QStringLiteral("par\\s+discriminante fica de fora");
-    QTest::newRow("observations, blank lines kept as one")
-        << QStringLiteral("Bom estado de conservação.\\n\\nSem sinais");
+    // The lines of a paragraph joined, a blank line a new paragraph.
+    QTest::newRow("observations in paragraphs")
+        << QStringLiteral("sem mandíbula. Bom estado de conservação.\\n\\nSem sinais");
+    QTest::newRow("conclusion in one paragraph")
+        << QStringLiteral("regressão logística e pelos quatro limites de confiança");
 }
 
 void ReportCase::completeReport()
