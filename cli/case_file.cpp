@@ -255,7 +255,7 @@ ValidationRead validationFromJson(const QByteArray& bytes, const QString& shown)
     if (!ok || methods.isEmpty())
         return refuse(QStringLiteral("faltam casos_com_sexo_conhecido ou metodos: não é a saída "
                                      "de talumo-cli --validar --json"));
-    for (const QJsonValue& value : methods) {
+    for (const auto& value : methods) {
         const QJsonObject m = value.toObject();
         MethodTally t;
         t.title = m.value(QLatin1String("titulo")).toString();

@@ -24,9 +24,9 @@ namespace talumo::batch {
 QStringList caseFileFields();
 
 // The longest case file read, in bytes.
-inline constexpr qsizetype kCaseFileLimit = 256 * 1024;
+inline constexpr qsizetype kCaseFileLimit = qsizetype{256} * 1024;
 // The longest validation file read, in bytes.
-inline constexpr qsizetype kValidationFileLimit = 1024 * 1024;
+inline constexpr qsizetype kValidationFileLimit = qsizetype{1024} * 1024;
 
 // The report's record from the request: its files first (the case's over the laboratory's),
 // then its options. `observations` is the text of --observacoes or --observacoes-arquivo, read

@@ -33,7 +33,7 @@ namespace {
 
 // Room for the signature, in bytes: a CMS with a 4096-bit key and a chain of a few certificates
 // (an ICP-Brasil chain has three) fits with room to spare.
-constexpr int kSignatureRoom = 24 * 1024;
+constexpr qsizetype kSignatureRoom = qsizetype{24} * 1024;
 
 QString nssError()
 {
@@ -356,9 +356,9 @@ SignedPdf signPdf(const QByteArray& pdf, const Signing& signing)
         QByteArray::number(annots) + " 0 obj\n[" + QByteArray::number(field) + " 0 R]\nendobj\n";
     const qsizetype xrefAt = pdf.size() + update.size();
     update += "xref\n0 1\n0000000000 65535 f \n";
-    for (auto it = written.begin(); it != written.end(); ++it) {
-        update += QByteArray::number(it->first) + " 1\n" +
-                  QByteArray::number(it->second).rightJustified(10, '0') + " 00000 n \n";
+    for (const auto& [number, offset] : written) {
+        update += QByteArray::number(number) + " 1\n" +
+                  QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
     update += "trailer\n<<\n/Size " + QByteArray::number(appearance + 1) + "\n/Root " +
               QByteArray::number(shape->root) + " 0 R\n" +
