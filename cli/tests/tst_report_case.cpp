@@ -103,6 +103,7 @@ private slots:
     void completeReport_data();
     void completeReport();
     void completeReportPages();
+    void numberInMetadata();
     void minimalReport_data();
     void minimalReport();
     void caseFileRefused_data();
@@ -221,6 +222,15 @@ void ReportCase::completeReportPages()
         QVERIFY2(lines >= 15,
                  qPrintable(QStringLiteral("page %1: %2 lines").arg(i + 1).arg(lines)));
     }
+}
+
+// The report's number in the document's metadata too.
+void ReportCase::numberInMetadata()
+{
+    const Output o =
+        runProgram(QStringLiteral("pdfinfo"),
+                   {QStringLiteral("-meta"), QStringLiteral("completo.pdf")}, dir_.path());
+    QVERIFY2(o.out.contains("<dc:identifier>LAF-2026-0042</dc:identifier>"), o.out.constData());
 }
 
 void ReportCase::minimalReport_data()
