@@ -36,8 +36,9 @@ struct Question {
     QString question, answer; // an empty answer is a line to fill in by hand
 };
 
-// Who examined, where and with what, as the command line gave it; an empty text is printed as a
-// line to fill in by hand.
+// What the report answers and who asked, who examined, where and with what, as the command line
+// and the case files gave it (cli/case_file.h); an empty text is printed as a line to fill in by
+// hand.
 struct ReportInfo {
     QString caseId;
     QString reportNumber; // given, or made from the case and `when`
@@ -107,12 +108,12 @@ bool facesReady();
 // warnings are those of `reading`, printed beside the values they concern.
 QString reportHtml(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r);
 
-// The case report (A4, in Portuguese) as a PDF/A-1b document, every page marked with the case
-// and its number, the metadata naming the case, the examiner and the program. Needs a
-// QGuiApplication.
 // The number printed on every page: the one given, or the case and the moment, to the second.
 QString reportNumberOf(const ReportInfo& info);
 
+// The case report (A4, in Portuguese) as a PDF/A-1b document, every page marked with the case,
+// the report's number and the page's number, the metadata naming the case, the report, the
+// examiner and the program. Needs a QGuiApplication.
 QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading,
                      const EstimationResult& r);
 

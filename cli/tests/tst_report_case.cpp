@@ -363,12 +363,14 @@ void ReportCase::optionsOverFiles()
                       "instituicao: Laboratório A\nlocal: Cidade A\nrevisor: Revisor A\n"));
     QVERIFY(writeFile(dir_.filePath(QStringLiteral("c.txt")),
                       "caso: C-1\nlocal: Cidade B\nrevisor: Revisor B\n"));
-    const Output o = cli(QStringList{QStringLiteral("--relatorio"), QStringLiteral("sobre.pdf"),
-                                     QStringLiteral("--laboratorio"), QStringLiteral("lab.txt"),
-                                     QStringLiteral("--caso-arquivo"), QStringLiteral("c.txt"),
-                                     QStringLiteral("--revisor=--assinar x")} +
-                             kSkull,
-                         dir_.path());
+    const Output o =
+        cli(QStringList{QStringLiteral("--relatorio"), QStringLiteral("sobre.pdf"),
+                        QStringLiteral("--laboratorio"), QStringLiteral("lab.txt"),
+                        QStringLiteral("--caso-arquivo"), QStringLiteral("c.txt"),
+                        QStringLiteral("--revisor=--assinar x"), QStringLiteral("--faixa-indecisa"),
+                        QStringLiteral("0.7 a 0,8")} +
+                kSkull,
+            dir_.path());
     QVERIFY2(o.exitCode == 0, o.err.constData());
     keep(dir_.filePath(QStringLiteral("sobre.pdf")), QStringLiteral("sobre.pdf"));
     const QString text = pdfText(QStringLiteral("sobre.pdf"), dir_.path());
@@ -376,6 +378,16 @@ void ReportCase::optionsOverFiles()
     QVERIFY(QRegularExpression(QStringLiteral("Local do exame +Cidade B")).match(text).hasMatch());
     QVERIFY(
         QRegularExpression(QStringLiteral("técnico\\(a\\) +--assinar x")).match(text).hasMatch());
+    // P = 0.745926, inside the band: the report says the logistic result does not decide, and
+    // the verdict stays.
+    const QString inside = QStringLiteral(
+        "P de 0.7 a 0.8. P = 0.745926 está dentro dela: o resultado da regressão logística não "
+        "decide o sexo deste crânio. O veredito calculado, F (feminino), não muda.");
+    QString withComma = inside;
+    withComma.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d)")),
+                      QStringLiteral("\\1,\\2"));
+    QVERIFY2(text.simplified().contains(inside) || text.simplified().contains(withComma),
+             qPrintable(text));
 }
 
 // No heading alone at the foot of a page, no near-blank page, the signature block on one page.
