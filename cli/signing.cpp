@@ -12,17 +12,22 @@
 #undef slots
 #include <cert.h>
 #include <cms.h>
+#include <cryptohi.h>
+#include <keyhi.h>
 #include <nss.h>
 #include <pk11pub.h>
 #include <prerror.h>
 #include <secerr.h>
+#include <secitem.h>
 #include <secoid.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <termios.h>
 #include <unistd.h>
@@ -144,7 +149,55 @@ private:
     bool ok_ = false;
 };
 
-// A detached CMS signature of `digest` (SHA-256) with `nick`'s certificate and key.
+// DER, as much of it as a CMS signature needs.
+QByteArray der(unsigned char tag, const QByteArray& content)
+{
+    QByteArray out(1, static_cast<char>(tag));
+    const auto n = static_cast<quint64>(content.size());
+    if (n < 0x80) {
+        out.append(static_cast<char>(n));
+    } else {
+        QByteArray length;
+        for (quint64 rest = n; rest > 0; rest >>= 8)
+            length.prepend(static_cast<char>(rest & 0xFF));
+        out.append(static_cast<char>(0x80 | length.size()));
+        out.append(length);
+    }
+    return out + content;
+}
+
+QByteArray sequence(const QByteArray& content)
+{
+    return der(0x30, content);
+}
+
+QByteArray oid(std::initializer_list<unsigned char> bytes)
+{
+    return der(0x06, QByteArray(reinterpret_cast<const char*>(std::data(bytes)),
+                                static_cast<qsizetype>(bytes.size())));
+}
+
+QByteArray item(const SECItem& i)
+{
+    return QByteArray(reinterpret_cast<const char*>(i.data), static_cast<qsizetype>(i.len));
+}
+
+// A DER SET OF: its elements in the order of their encodings.
+QByteArray setOf(QList<QByteArray> elements)
+{
+    std::sort(elements.begin(), elements.end());
+    QByteArray content;
+    for (const QByteArray& e : elements)
+        content += e;
+    return der(0x31, content);
+}
+
+// A detached CMS SignedData (RFC 5652) over `digest` (SHA-256) with `nick`'s certificate and key,
+// in the form PAdES's ETSI.CAdES.detached asks for: the signed attributes are the content type,
+// the message digest and the ESS signing-certificate-v2 (RFC 5035, the SHA-256 of the signer's
+// certificate), and no signing time (the signature dictionary has it). Written here, since NSS's
+// CMS encoder offers no way to add that attribute; NSS signs, with the key where it is (a token's
+// never leaves it).
 std::optional<QByteArray> cmsSignature(const QByteArray& digest, const QString& nick,
                                        PinSource& pins, QString& problem)
 {
@@ -156,51 +209,75 @@ std::optional<QByteArray> cmsSignature(const QByteArray& digest, const QString& 
                       : pins.problem;
         return std::nullopt;
     }
-    NSSCMSMessage* message = NSS_CMSMessage_Create(nullptr);
-    std::optional<QByteArray> out;
     const auto fail = [&](const QString& what) {
         problem = pins.problem.isEmpty() ? what + QStringLiteral(": ") + nssError() : pins.problem;
+        return std::nullopt;
     };
-    do {
-        NSSCMSSignedData* data = NSS_CMSSignedData_Create(message);
-        NSSCMSContentInfo* info = NSS_CMSMessage_GetContentInfo(message);
-        if (!data || NSS_CMSContentInfo_SetContent_SignedData(message, info, data) != SECSuccess ||
-            NSS_CMSContentInfo_SetContent_Data(message, NSS_CMSSignedData_GetContentInfo(data),
-                                               nullptr, PR_TRUE) != SECSuccess) {
-            fail(QStringLiteral("a assinatura CMS não pôde ser montada"));
-            break;
-        }
-        NSSCMSSignerInfo* signer = NSS_CMSSignerInfo_Create(message, cert, SEC_OID_SHA256);
-        if (!signer ||
-            NSS_CMSSignerInfo_IncludeCerts(signer, NSSCMSCM_CertChain, certUsageEmailSigner) !=
-                SECSuccess ||
-            NSS_CMSSignerInfo_AddSigningTime(signer, PR_Now()) != SECSuccess ||
-            NSS_CMSSignedData_AddSignerInfo(data, signer) != SECSuccess) {
-            fail(QStringLiteral("o certificado \"%1\" não serve para assinar").arg(nick));
-            break;
-        }
-        QByteArray digestCopy = digest;
-        SECItem digestItem{siBuffer, reinterpret_cast<unsigned char*>(digestCopy.data()),
-                           static_cast<unsigned int>(digestCopy.size())};
-        if (NSS_CMSSignedData_SetDigestValue(data, SEC_OID_SHA256, &digestItem) != SECSuccess) {
-            fail(QStringLiteral("a assinatura CMS não pôde ser montada"));
-            break;
-        }
-        PLArenaPool* arena = PORT_NewArena(4096);
-        SECItem encoded{siBuffer, nullptr, 0};
-        NSSCMSEncoderContext* encoder =
-            NSS_CMSEncoder_Start(message, nullptr, nullptr, &encoded, arena, pinCallback, &pins,
-                                 nullptr, nullptr, nullptr, nullptr);
-        if (encoder && NSS_CMSEncoder_Finish(encoder) == SECSuccess && encoded.len > 0)
-            out = QByteArray(reinterpret_cast<const char*>(encoded.data),
-                             static_cast<qsizetype>(encoded.len));
-        else
-            fail(QStringLiteral("a chave privada de \"%1\" não assinou").arg(nick));
-        PORT_FreeArena(arena, PR_FALSE);
-    } while (false);
-    NSS_CMSMessage_Destroy(message);
-    CERT_DestroyCertificate(cert);
-    return out;
+    const std::unique_ptr<CERTCertificate, void (*)(CERTCertificate*)> owned(
+        cert, &CERT_DestroyCertificate);
+    const std::unique_ptr<SECKEYPrivateKey, void (*)(SECKEYPrivateKey*)> key(
+        PK11_FindKeyByAnyCert(cert, &pins), &SECKEY_DestroyPrivateKey);
+    if (!key)
+        return fail(QStringLiteral("a chave privada de \"%1\" não foi encontrada").arg(nick));
+    SECOidTag signatureTag = SEC_OID_UNKNOWN;
+    QByteArray signatureAlgorithm;
+    switch (SECKEY_GetPrivateKeyType(key.get())) {
+    case rsaKey:
+        signatureTag = SEC_OID_PKCS1_SHA256_WITH_RSA_ENCRYPTION;
+        // rsaEncryption, NULL parameters
+        signatureAlgorithm = sequence(oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01}) +
+                                      QByteArray("\x05\x00", 2));
+        break;
+    case ecKey:
+        signatureTag = SEC_OID_ANSIX962_ECDSA_SHA256_SIGNATURE;
+        signatureAlgorithm = sequence(oid({0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x02}));
+        break;
+    default:
+        problem = QStringLiteral("a chave de \"%1\" não é RSA nem de curva elíptica").arg(nick);
+        return std::nullopt;
+    }
+
+    const QByteArray sha256 = sequence(oid({0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01}));
+    const QByteArray data = oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x01});
+    const QByteArray certHash =
+        QCryptographicHash::hash(item(cert->derCert), QCryptographicHash::Sha256);
+    const QList<QByteArray> attributes{
+        // content type: data
+        sequence(oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x03}) + setOf({data})),
+        // message digest
+        sequence(oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x04}) +
+                 setOf({der(0x04, digest)})),
+        // signing certificate v2: one ESSCertIDv2, SHA-256 (the default, so not written)
+        sequence(oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x10, 0x02, 0x2F}) +
+                 setOf({sequence(sequence(sequence(der(0x04, certHash))))})),
+    };
+    // Signed as a SET OF, written as [0] IMPLICIT.
+    QByteArray signedAttributes = setOf(attributes);
+    SECItem signature{siBuffer, nullptr, 0};
+    if (SEC_SignData(
+            &signature, reinterpret_cast<const unsigned char*>(signedAttributes.constData()),
+            static_cast<int>(signedAttributes.size()), key.get(), signatureTag) != SECSuccess)
+        return fail(QStringLiteral("a chave privada de \"%1\" não assinou").arg(nick));
+    const QByteArray signatureBytes = item(signature);
+    SECITEM_FreeItem(&signature, PR_FALSE);
+    signedAttributes[0] = static_cast<char>(0xA0);
+
+    QByteArray certificates;
+    if (CERTCertificateList* chain = CERT_CertChainFromCert(cert, certUsageEmailSigner, PR_TRUE)) {
+        for (int i = 0; i < chain->len; ++i)
+            certificates += item(chain->certs[i]);
+        CERT_DestroyCertificateList(chain);
+    } else {
+        certificates = item(cert->derCert);
+    }
+    const QByteArray version1("\x02\x01\x01", 3);
+    const QByteArray signer =
+        sequence(version1 + sequence(item(cert->derIssuer) + der(0x02, item(cert->serialNumber))) +
+                 sha256 + signedAttributes + signatureAlgorithm + der(0x04, signatureBytes));
+    const QByteArray signedData = sequence(version1 + setOf({sha256}) + sequence(data) +
+                                           der(0xA0, certificates) + setOf({signer}));
+    return sequence(oid({0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02}) +
+                    der(0xA0, signedData));
 }
 
 // The parts of the report's PDF an incremental update needs: where each object starts (from the
@@ -330,7 +407,7 @@ SignedPdf signPdf(const QByteArray& pdf, const Signing& signing)
     qsizetype contentsAt = 0, rangeAt = 0;
     written[sig] = pdf.size() + update.size();
     update += QByteArray::number(sig) +
-              " 0 obj\n<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /adbe.pkcs7.detached\n"
+              " 0 obj\n<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n"
               "/ByteRange [";
     rangeAt = pdf.size() + update.size();
     update += rangeRoom + "]\n/Contents ";

@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A digital signature on the case report: a CMS (PKCS #7) detached signature, SHA-256, made by
-// NSS with a certificate and its private key from an NSS database or a token it reaches through
-// PKCS #11 (an ICP-Brasil token, say), added to the PDF as an incremental update that covers the
-// whole document (/SubFilter /adbe.pkcs7.detached). The PDF/A-1b document stays PDF/A-1b.
+// A digital signature on the case report in PAdES's basic form: a detached CMS signature, SHA-256,
+// with the ESS signing-certificate-v2 attribute (/SubFilter /ETSI.CAdES.detached), signed by NSS
+// with a certificate and its private key from an NSS database or a token it reaches through
+// PKCS #11 (an ICP-Brasil token, say), and added to the PDF as an incremental update that covers
+// the whole document. The PDF/A-1b document stays PDF/A-1b.
 
 #include <QByteArray>
 #include <QString>

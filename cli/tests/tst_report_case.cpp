@@ -523,6 +523,8 @@ void ReportCase::signature()
     QVERIFY2(report.contains(QLatin1String("Signature Validation: Signature is Valid.")),
              qPrintable(report));
     QVERIFY2(report.contains(QLatin1String("Total document signed")), qPrintable(report));
+    QVERIFY2(report.contains(QLatin1String("Signature Type: ETSI.CAdES.detached")),
+             qPrintable(report));
     QVERIFY(report.contains(QLatin1String("Perita de Teste")));
 
     // One byte of the text changed, in the signed range.
