@@ -11,19 +11,16 @@
 // NSS names a structure member "slots", which Qt makes a keyword.
 #undef slots
 #include <cert.h>
-#include <cms.h>
 #include <cryptohi.h>
 #include <keyhi.h>
 #include <nss.h>
 #include <pk11pub.h>
 #include <prerror.h>
-#include <secerr.h>
 #include <secitem.h>
 #include <secoid.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
