@@ -72,7 +72,7 @@ public:
     LentThreads()
     {
         for (auto& slot : slots_)
-            std::thread([this, &slot] { serve(slot); }).detach();
+            std::thread([&slot] { serve(slot); }).detach();
     }
 
     Options::StartThread lender(unsigned lend)
