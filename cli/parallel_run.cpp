@@ -137,7 +137,7 @@ std::function<void()> startWorker(std::function<void()> work)
     pthread_attr_destroy(&attributes);
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "pthread_create");
-    task.release(); // the thread owns it now
+    static_cast<void>(task.release()); // the thread owns it now
     return [thread] { pthread_join(thread, nullptr); };
 }
 

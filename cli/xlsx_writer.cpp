@@ -208,6 +208,7 @@ void note(Scratch& scratch, int error, const char* doing)
 struct ScratchFile {
     int fd;
     Scratch* scratch;
+    std::FILE* stream = nullptr;
 };
 
 ssize_t scratchRead(void* cookie, char* buffer, std::size_t size)
@@ -259,6 +260,7 @@ int scratchClose(void* cookie)
     const int result = ::close(file->fd);
     if (result != 0)
         note(*file->scratch, errno, "gravar");
+    std::erase(file->scratch->open, file->stream);
     delete file;
     return result;
 }
@@ -293,6 +295,15 @@ int unnamedFile(bool memory, const std::string& folder)
     return named;
 }
 
+// Closes the temporaries the library left open once it is done with them.
+void closeLeftOpen(Scratch& scratch)
+{
+    const std::vector<std::FILE*> left = std::move(scratch.open);
+    scratch.open.clear();
+    for (std::FILE* stream : left)
+        std::fclose(stream);
+}
+
 } // namespace
 
 XlsxRowWriter::XlsxRowWriter(std::uint32_t maxRows) : maxRows_(maxRows) {}
@@ -304,6 +315,7 @@ XlsxRowWriter::~XlsxRowWriter()
         ScratchScope scope(scratch_);
         lxw_workbook_free(workbook_);
     }
+    closeLeftOpen(scratch_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -602,6 +614,7 @@ bool XlsxRowWriter::finish(OutputFile& out)
         closed = workbook_close(workbook);
     }
     const int error = errno;
+    closeLeftOpen(scratch_);
     if (closed != LXW_NO_ERROR && scratch_.error == 0 &&
         (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO || error == ENOMEM)) {
         // The zip library's own write into the assembled workbook failed.
@@ -705,6 +718,9 @@ extern "C" FILE* lxw_tmpfile(char*)
         note(*scratch, errno, "criar");
         ::close(fd);
         delete file;
+        return nullptr;
     }
+    file->stream = stream;
+    scratch->open.push_back(stream);
     return stream;
 }

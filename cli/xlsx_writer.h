@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,8 @@ public:
         int error = 0;         // the first failure's errno; 0 while none
         std::string doing;     // what failed then
         std::size_t files = 0; // made so far
+        // Those the library has not closed: it leaves them open when a workbook fails.
+        std::vector<std::FILE*> open;
     };
 
 private:

@@ -71,8 +71,8 @@ public:
 
     LentThreads()
     {
-        for (unsigned i = 0; i < kCount; ++i)
-            std::thread([this, i] { serve(slots_[i]); }).detach();
+        for (auto& slot : slots_)
+            std::thread([&slot] { serve(slot); }).detach();
     }
 
     Options::StartThread lender(unsigned lend)

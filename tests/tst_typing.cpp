@@ -230,7 +230,8 @@ void TypingTest::shiftF10OpensTheMenu()
                 QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
             pasteItem = a;
     }
-    QVERIFY(pasteItem);
+    if (!pasteItem)
+        QFAIL("the entry's menu has no paste item");
     pasteItem->trigger();
     menu->close();
     QCOMPARE(box->text(), QStringLiteral("41"));

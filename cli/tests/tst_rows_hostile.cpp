@@ -364,7 +364,7 @@ void TestRowsHostile::partsInFlightStayBounded()
     // The largest child waited for so far; the runs before this one were small.
     rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    QVERIFY2(usage.ru_maxrss < 150 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+    QVERIFY2(usage.ru_maxrss < 150L * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 }
 
 void TestRowsHostile::firstLinesThatSayWhy_data()

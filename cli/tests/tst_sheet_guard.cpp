@@ -123,7 +123,7 @@ QByteArray odsCell(const QByteArray& text)
 
 QByteArray odsNumber(const QByteArray& value, const QByteArray& more = {})
 {
-    return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"" + more +
+    return R"(<table:table-cell office:value-type="float" office:value=")" + value + "\"" + more +
            "/>";
 }
 
@@ -274,9 +274,9 @@ void TestSheetGuard::refused_data()
                 {{QStringLiteral("xl/styles.xml"), "<styleSheet><numFmts>" +
                                                        many(100000,
                                                             [](int i) {
-                                                                return "<numFmt numFmtId=\"" +
+                                                                return R"(<numFmt numFmtId=")" +
                                                                        QByteArray::number(i) +
-                                                                       "\" formatCode=\"0.0\"/>";
+                                                                       R"(" formatCode="0.0"/>)";
                                                             }) +
                                                        "</numFmts></styleSheet>"}},
                 relationship("rId2", "styles", "styles.xml"))

@@ -115,7 +115,7 @@ void TestXlsxOutput::cleanup()
 // A tmpfs of 1 MiB, or empty where this process may not mount one.
 QString TestXlsxOutput::smallTmpfs()
 {
-    const QString folder = path(QStringLiteral("tmpfs"));
+    QString folder = path(QStringLiteral("tmpfs"));
     QDir().mkpath(folder);
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
         return {};
