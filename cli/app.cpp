@@ -4,12 +4,14 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/case_file.h"
 #include "cli/csv_rows.h"
 #include "cli/exit_status.h"
 #include "cli/output_file.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
 #include "cli/sheet_reader.h"
+#include "cli/signing.h"
 #include "cli/single.h"
 #include "cli/usage.h"
 #include "cli/validation_report.h"
@@ -219,33 +221,14 @@ Observations readObservations(const Request& request)
     return o;
 }
 
-// Whether every text of the report's record can be printed as given; if not, says why.
+// Whether the report can be drawn and the measurements' texts printed (the record's own texts
+// are checked by caseRecord()); if not, says why.
 bool reportTextsPrint(const Request& request)
 {
     if (!facesReady()) {
         say(std::string_view(
             "as fontes do relatório não puderam ser carregadas; nada foi gravado"));
         return false;
-    }
-    const struct {
-        const char* option;
-        const QString& text;
-        bool identity;
-    } fields[] = {
-        {"--caso", request.caseId, true},
-        {"--examinador", request.examiner, true},
-        {"--registro", request.registration, true},
-        {"--instituicao", request.institution, false},
-        {"--medido-por", request.measuredBy, false},
-        {"--instrumento", request.instrument, false},
-        {"--local", request.place, false},
-    };
-    for (const auto& field : fields) {
-        const QString problem = unprintable(field.text, field.identity);
-        if (!problem.isEmpty()) {
-            say(QLatin1String(field.option) + QStringLiteral(": ") + problem);
-            return false;
-        }
     }
     // A measurement's text is quoted in its warning.
     for (int k = 1; k <= kMeasurementCount; ++k) {
@@ -272,6 +255,7 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
     }
     const bool wantsReport = !request.report.isEmpty();
     Observations observations;
+    CaseRecord record;
     if (wantsReport) {
         if (!reportTextsPrint(request))
             return ExitStatus::Failed;
@@ -280,6 +264,14 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
             say(QStringLiteral("o relatório não pode ser o próprio arquivo de observações (%1)")
                     .arg(shownPath(request.report)));
             return ExitStatus::Failed;
+        }
+        for (const QString& input : {request.labFile, request.caseFile}) {
+            if (!input.isEmpty() && samePath(request.report, input)) {
+                say(QStringLiteral("o relatório não pode ser gravado sobre um arquivo de dados que "
+                                   "ele lê (%1)")
+                        .arg(shownPath(request.report)));
+                return ExitStatus::Failed;
+            }
         }
         observations = readObservations(request);
         const QString option = request.observationsFile.isEmpty()
@@ -291,6 +283,11 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
             say(option + QStringLiteral(": ") + observations.problem);
             return ExitStatus::Failed;
         }
+        record = caseRecord(request, observations.text);
+        if (!record.problem.isEmpty()) {
+            say(record.problem);
+            return ExitStatus::Failed;
+        }
     }
 
     const EstimationResult r = estimate(reading.values);
@@ -300,20 +297,24 @@ ExitStatus oneSkull(const Request& request, StandardOutput& out)
         out.write(resultText(r, mark));
 
     if (wantsReport) {
-        ReportInfo info;
-        info.caseId = request.caseId;
-        info.institution = request.institution;
-        info.examiner = request.examiner;
-        info.registration = request.registration;
-        info.measuredBy = request.measuredBy;
-        info.instrument = request.instrument;
-        info.place = request.place;
-        info.examined = request.examined;
-        info.observations = observations.text;
+        ReportInfo& info = record.info;
         info.decimalMark = mark;
+        QByteArray bytes = reportPdf(info, reading, r);
+        if (!request.signNick.isEmpty()) {
+            // Signed before anything is written: a failed signature leaves the earlier file.
+            const SignedPdf signedPdf =
+                signPdf(bytes, {request.signNick, request.nssDatabase, request.pinDescriptor,
+                                QStringLiteral("Relatório nº ") + reportNumberOf(info)});
+            if (!signedPdf.problem.isEmpty()) {
+                say(QStringLiteral("--assinar: ") + signedPdf.problem +
+                    QStringLiteral("; nada foi gravado"));
+                return ExitStatus::Failed;
+            }
+            bytes = signedPdf.pdf;
+        }
         OutputFile pdf;
-        if (!pdf.open(pathBytes(request.report).toStdString()) ||
-            !pdf.write(reportPdf(info, reading, r).toStdString()) || !pdf.commit()) {
+        if (!pdf.open(pathBytes(request.report).toStdString()) || !pdf.write(bytes.toStdString()) ||
+            !pdf.commit()) {
             say(pdf.error());
             return ExitStatus::Failed;
         }

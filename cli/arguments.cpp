@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace talumo::batch {
 
 namespace {
@@ -35,6 +37,32 @@ struct Options {
                                     QStringLiteral("texto")};
     QCommandLineOption observationsFile{QStringLiteral("observacoes-arquivo"), QString(),
                                         QStringLiteral("arquivo")};
+    QCommandLineOption labFile{QStringLiteral("laboratorio"), QString(), QStringLiteral("arquivo")};
+    QCommandLineOption caseFile{QStringLiteral("caso-arquivo"), QString(),
+                                QStringLiteral("arquivo")};
+    // Report fields passed on by their names in a case file.
+    QList<QCommandLineOption> fields{
+        {QStringLiteral("numero-relatorio"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("endereco"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("autoridade"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("requisicao"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("data-recebimento"), QString(), QStringLiteral("data")},
+        {QStringLiteral("vestigio"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("revisor"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("conclusao"), QString(), QStringLiteral("texto")},
+        {QStringLiteral("faixa-indecisa"), QString(), QStringLiteral("faixa")},
+        {QStringLiteral("validacao"), QString(), QStringLiteral("arquivo")},
+        {QStringLiteral("data-validacao"), QString(), QStringLiteral("data")},
+    };
+    const QCommandLineOption& field(const char* name) const
+    {
+        return *std::find_if(fields.cbegin(), fields.cend(), [&](const QCommandLineOption& f) {
+            return f.names().first() == QLatin1String(name);
+        });
+    }
+    QCommandLineOption sign{QStringLiteral("assinar"), QString(), QStringLiteral("apelido")};
+    QCommandLineOption nss{QStringLiteral("nss"), QString(), QStringLiteral("pasta")};
+    QCommandLineOption pinDescriptor{QStringLiteral("pin-fd"), QString(), QStringLiteral("n")};
     QCommandLineOption constants{QStringLiteral("constantes")};
     QCommandLineOption input{QStringLiteral("entrada"), QString(), QStringLiteral("arquivo")};
     QCommandLineOption sheet{QStringLiteral("planilha"), QString(), QStringLiteral("nome")};
@@ -49,7 +77,16 @@ struct Options {
     // The options whose value names a file; every other value is text.
     QList<const QCommandLineOption*> paths() const
     {
-        return {&csv, &input, &output, &report, &observationsFile, &scratch};
+        return {&csv,
+                &input,
+                &output,
+                &report,
+                &observationsFile,
+                &scratch,
+                &labFile,
+                &caseFile,
+                &field("validacao"),
+                &nss};
     }
 
     QList<const QCommandLineOption*> valued() const
@@ -63,8 +100,13 @@ struct Options {
     // What only the case report prints.
     QList<const QCommandLineOption*> reportDetails() const
     {
-        return {&caseId,     &examiner, &institution, &registration, &measuredBy,
-                &instrument, &place,    &examined,    &observations, &observationsFile};
+        QList<const QCommandLineOption*> all{
+            &caseId,     &examiner, &institution, &registration, &measuredBy,
+            &instrument, &place,    &examined,    &observations, &observationsFile,
+            &labFile,    &caseFile, &sign,        &nss,          &pinDescriptor};
+        for (const QCommandLineOption& field : fields)
+            all.append(&field);
+        return all;
     }
 };
 
@@ -196,14 +238,13 @@ std::optional<char> markNamed(const QString& name)
     return std::nullopt;
 }
 
-// A day as ISO 8601 (2026-03-14) or as written in Brazil (14/03/2026).
+} // namespace
+
 QDate dateNamed(const QString& text)
 {
     const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return iso.isValid() ? iso : QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
 }
-
-} // namespace
 
 QByteArray pathBytes(const QString& path)
 {
@@ -308,6 +349,14 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
     r.place = parser.value(o.place);
     r.observations = parser.value(o.observations);
     r.observationsFile = parser.value(o.observationsFile);
+    r.labFile = parser.value(o.labFile);
+    r.caseFile = parser.value(o.caseFile);
+    for (const QCommandLineOption& field : o.fields) {
+        if (parser.isSet(field))
+            r.reportFields.append({field.names().first(), parser.value(field)});
+    }
+    r.signNick = parser.value(o.sign);
+    r.nssDatabase = parser.value(o.nss);
     const QCommandLineOption* reportDetail = nullptr;
     for (const QCommandLineOption* option : o.reportDetails()) {
         if (!reportDetail && parser.isSet(*option))
@@ -342,9 +391,21 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
         if (r.report == QLatin1String("-"))
             return refuse(QStringLiteral("--relatorio: o relatório em PDF vai para um arquivo; a "
                                          "saída padrão leva o resultado em texto"));
-        if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty())
+        if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty() && r.caseFile.isEmpty() &&
+            r.labFile.isEmpty())
             return refuse(
                 QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
+        if (parser.isSet(o.sign) && r.signNick.trimmed().isEmpty())
+            return refuse(QStringLiteral("--assinar: dê o apelido do certificado no banco NSS"));
+        if ((parser.isSet(o.nss) || parser.isSet(o.pinDescriptor)) && !parser.isSet(o.sign))
+            return refuse(QStringLiteral("--nss e --pin-fd só valem com --assinar"));
+        if (parser.isSet(o.pinDescriptor)) {
+            bool number = false;
+            r.pinDescriptor = parser.value(o.pinDescriptor).toInt(&number);
+            if (!number || r.pinDescriptor < 0)
+                return refuse(QStringLiteral("--pin-fd: use o número de um descritor de arquivo "
+                                             "aberto (0, 3, 4...)"));
+        }
         if (parser.isSet(o.observations) && parser.isSet(o.observationsFile))
             return refuse(QStringLiteral("dê as observações por --observacoes ou por "
                                          "--observacoes-arquivo, não pelas duas"));

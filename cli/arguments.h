@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace talumo::batch {
 
@@ -28,6 +29,16 @@ struct Request {
     QString institution, registration, measuredBy, instrument, place;
     QDate examined;
     QString observations, observationsFile;
+    // The laboratory's file and the case's file of report fields (cli/case_file.h); the options
+    // above and below override them.
+    QString labFile, caseFile;
+    // The other report fields given as options, by their names in a case file ("autoridade",
+    // "validacao", ...), as given.
+    QList<std::pair<QString, QString>> reportFields;
+    // Signing the report: the certificate's nickname, the NSS database (empty: the default)
+    // and the file descriptor the PIN is read from (-1: asked on the terminal).
+    QString signNick, nssDatabase;
+    int pinDescriptor = -1;
     QString input;  // the collection ("-" is standard input): CSV, XLSX or ODS
     QString sheet;  // the spreadsheet's sheet to read; empty: the first
     QString output; // the estimated collection; empty or "-" is standard output
@@ -61,5 +72,8 @@ Parsed parseArguments(const QList<QByteArray>& arguments);
 QByteArray pathBytes(const QString& path);
 // The path for a message, each byte that is not UTF-8 written \xNN.
 QString shownPath(const QString& path);
+
+// A day as ISO 8601 (2026-03-14) or as written in Brazil (14/03/2026); null if neither.
+QDate dateNamed(const QString& text);
 
 } // namespace talumo::batch

@@ -18,8 +18,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QThread>
 
 #include <algorithm>
@@ -256,6 +260,9 @@ QString tableStart()
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
 }
 
+QString questionsAsked(const ReportInfo& info);
+QString endMark(const ReportInfo& info);
+
 // The heading, the statement about warned values and who examined, where and with what.
 QString identification(const ReportInfo& info, const SkullReading& reading)
 {
@@ -265,6 +272,7 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
     else
         out += QStringLiteral("<p class=\"institution\">%1</p>").arg(userHtml(info.institution));
     out += QStringLiteral("<h2>Relatório de estimativa do sexo pelo crânio (TALUMO)</h2>");
+    out += QStringLiteral("<p><b>Relatório nº %1</b></p>").arg(userHtml(reportNumberOf(info)));
 
     int warned = 0;
     for (int k = 1; k <= kMeasurementCount; ++k)
@@ -283,7 +291,21 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
                                                  : QStringLiteral("três das quatro medidas têm"));
     }
 
+    out += QStringLiteral("<h3>Requisição</h3>") + tableStart();
+    out += row({QStringLiteral("<b>Endereço do laboratório</b>"), givenOrBlank(info.address)});
+    out += row({QStringLiteral("<b>Autoridade requisitante</b>"), givenOrBlank(info.requester)});
+    out += row(
+        {QStringLiteral("<b>Requisição ou documento nº</b>"), givenOrBlank(info.requestNumber)});
+    out += row({QStringLiteral("<b>Vestígio (identificação do crânio)</b>"),
+                givenOrBlank(info.evidenceId)});
+    out += row({QStringLiteral("<b>Recebido em</b>"),
+                info.received.isValid() ? dayInWords(info.received) : kBlank});
+    out += QStringLiteral("</table>") + questionsAsked(info);
+
+    out += QStringLiteral("<h3>Exame</h3>");
+
     out += tableStart();
+    out += row({QStringLiteral("<b>Relatório nº</b>"), userHtml(reportNumberOf(info))});
     out += row({QStringLiteral("<b>Caso</b>"), userHtml(info.caseId)});
     out += row({QStringLiteral("<b>Examinador(a)</b>"), givenOrBlank(info.examiner)});
     out += row({QStringLiteral("<b>Medido por</b>"), givenOrBlank(info.measuredBy)});
@@ -291,6 +313,7 @@ QString identification(const ReportInfo& info, const SkullReading& reading)
     out += row({QStringLiteral("<b>Local do exame</b>"), givenOrBlank(info.place)});
     out += row({QStringLiteral("<b>Data do exame</b>"),
                 info.examined.isValid() ? dayInWords(info.examined) : kBlank});
+    out += row({QStringLiteral("<b>Revisor(a) técnico(a)</b>"), givenOrBlank(info.reviewer)});
     out += row({QStringLiteral("<b>Relatório gerado em</b>"), momentInWords(info.when)});
     out += row({QStringLiteral("<b>Programa</b>"), kProgram});
     out += row({QStringLiteral("<b>Constantes (SHA-256)</b>"),
@@ -383,17 +406,28 @@ QString results(const Html& h, const ReportInfo& info, const SkullReading& readi
                (named ? QString() : label(k) + QStringLiteral(": ")) + html(line);
     }
     out += QStringLiteral("</p>");
+    std::array<int, 3> n{}; // F, M, I among the logistic verdict and the four limits
+    const auto count = [&](Verdict v) {
+        ++n[v == Verdict::Female ? 0 : v == Verdict::Male ? 1 : 2];
+    };
+    count(r.logistic);
+    for (int k = 1; k <= kMeasurementCount; ++k)
+        count(r.limits[static_cast<std::size_t>(k)]);
     out += QStringLiteral(
-               "<p><b>Concordância dos seis vereditos</b> (logística, discriminantes e os quatro "
-               "limites): %1.</p>")
-               .arg(html(concordance(r)));
+               "<p><b>Concordância dos cinco métodos que podem discordar</b> (logística e os "
+               "quatro limites): F%1 M%2 I%3. O par discriminante fica de fora dessa conta, "
+               "porque diz FEMININO para praticamente todo crânio: deu %4. Com ele, os seis "
+               "vereditos dão %5.</p>")
+               .arg(n[0])
+               .arg(n[1])
+               .arg(n[2])
+               .arg(verdictName(r.discriminant), html(concordance(r)));
     return out;
 }
 
 QString constantsUsed(const Html& h)
 {
-    QString out = QStringLiteral(
-        "<h3 style=\"page-break-before: always\">Coeficientes e limites usados</h3>");
+    QString out = QStringLiteral("<h3>Coeficientes e limites usados</h3>");
     out +=
         QStringLiteral("<p>Logito = %1<br>Fem = %2<br>Masc = %3<br>P = e<sup>Logito</sup> / (1 + "
                        "e<sup>Logito</sup>); Prob = P truncado a quatro decimais, no mínimo %4. "
@@ -440,7 +474,145 @@ QString constantsUsed(const Html& h)
     return out;
 }
 
-// One table cell, so that the block is never split across two pages.
+// How each method decides, as the program computes it, what the reference study says of its
+// accuracy, and the laboratory's band of indecision.
+QString method(const Html& h, const ReportInfo& info, const EstimationResult& r)
+{
+    QString out = QStringLiteral("<h3>Método e regras de decisão</h3><p>");
+    out += QStringLiteral(
+               "<b>Regressão logística:</b> FEMININO quando P &gt; %1, MASCULINO quando P &lt; "
+               "%1, indeterminado quando P = %1 exatamente.<br>"
+               "<b>Funções discriminantes:</b> FEMININO quando Fem &gt; Masc, senão MASCULINO.<br>"
+               "<b>Limites de confiança</b> (cada medida): FEMININO quando o valor não passa do "
+               "limite superior feminino, MASCULINO quando chega ao limite inferior masculino, "
+               "indeterminado entre os dois.</p>")
+               .arg(h.number(0.5));
+    out += QStringLiteral(
+               "<p><b>Acurácia declarada.</b> O texto de ajuda do programa diz que a regressão "
+               "logística tem em média %1% de acerto. Esse número é do estudo de referência, na "
+               "amostra dele; não é uma medida deste laboratório nem deste crânio. A estimativa só "
+               "vale para crânios de uma população semelhante à da amostra de referência, e o "
+               "programa não corrige para outras populações, idades ou estados de conservação.</p>")
+               .arg(h.number(82.7));
+    if (!info.undecided) {
+        out += QStringLiteral(
+            "<p><b>Faixa de indecisão:</b> o laboratório não fixou nenhuma; vale a regra "
+            "acima.</p>");
+    } else {
+        const auto [low, high] = *info.undecided;
+        const bool inside = r.probability >= low && r.probability <= high;
+        out += QStringLiteral("<p><b>Faixa de indecisão fixada pelo laboratório:</b> P de %1 a "
+                              "%2. P = %3 está %4. O veredito calculado, %5, não muda.</p>")
+                   .arg(h.number(low), h.number(high), h.probability(r.logit, r.probability),
+                        inside ? QStringLiteral("dentro dela: <b>o resultado da regressão "
+                                                "logística não decide o sexo deste crânio</b>")
+                               : QStringLiteral("fora dela"),
+                        verdictName(r.logistic));
+    }
+    return out;
+}
+
+// 95 % Wilson score interval of `right` out of `n`.
+std::pair<double, double> wilson(qint64 right, qint64 n)
+{
+    constexpr double z = 1.959963984540054;
+    const double p = static_cast<double>(right) / static_cast<double>(n);
+    const double nn = static_cast<double>(n);
+    const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
+    const double half = z / (1 + z * z / nn) * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn));
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+QString labValidation(const Html& h, const ReportInfo& info)
+{
+    QString out = QStringLiteral("<h3>Validação do laboratório</h3>");
+    if (!info.validation) {
+        return out + QStringLiteral("<p>Nenhuma validação do laboratório foi anexada a este "
+                                    "relatório (talumo-cli --validar --json). %1</p>")
+                         .arg(kBlank);
+    }
+    const LabValidation& v = *info.validation;
+    const auto percent = [&](double share) {
+        return h.pattern(100.0 * share, "0.0") + QStringLiteral("%");
+    };
+    const auto withInterval = [&](qint64 right, qint64 n) {
+        if (n == 0)
+            return QStringLiteral("sem casos");
+        const auto [low, high] = wilson(right, n);
+        return QStringLiteral("%1 (%2 de %3; IC 95%: %4 a %5)")
+            .arg(percent(static_cast<double>(right) / static_cast<double>(n)))
+            .arg(right)
+            .arg(n)
+            .arg(percent(low), percent(high));
+    };
+    out += QStringLiteral("<p>Coleção de sexo conhecido: %1 crânios. Validação feita em: %2. "
+                          "Arquivo da validação (SHA-256): <span style=\"font-size: "
+                          "7.5pt\">%3</span>.</p>")
+               .arg(v.cases)
+               .arg(v.run.isValid() ? dayInWords(v.run) : kBlank, v.digest);
+    out += tableStart();
+    out += head({QStringLiteral("Método"), QStringLiteral("Acerto geral"),
+                 QStringLiteral("Concordância entre os determinados")},
+                QStringLiteral("Acerto de cada método nessa coleção (intervalos de Wilson)"));
+    for (const MethodTally& m : v.methods) {
+        out += row({html(m.title.toStdString()), withInterval(m.right, m.cases),
+                    withInterval(m.right, m.cases - m.undetermined)});
+    }
+    out += QStringLiteral("</table>");
+    out += QStringLiteral("<p>Um veredito indeterminado conta como não acerto no acerto geral e "
+                          "fica fora da concordância entre os determinados.</p>");
+    return out;
+}
+
+// The questions the request asks (quesitos), as the request words them.
+QString questionsAsked(const ReportInfo& info)
+{
+    QString out = QStringLiteral("<h3>Quesitos</h3>");
+    if (info.questions.isEmpty())
+        return out + QStringLiteral("<p>1º quesito: %1<br>2º quesito: %1</p>").arg(kBlank);
+    out += QStringLiteral("<p>");
+    for (qsizetype i = 0; i < info.questions.size(); ++i) {
+        out += QStringLiteral("%1<b>%2º quesito:</b> %3")
+                   .arg(i > 0 ? QStringLiteral("<br>") : QString())
+                   .arg(i + 1)
+                   .arg(userHtml(info.questions.at(i).question));
+    }
+    return out + QStringLiteral("</p>");
+}
+
+// The examiner's answers to the questions and the conclusion, in the examiner's words.
+QString conclusion(const ReportInfo& info)
+{
+    const QString longBlank(2 * kBlank.size() + 5, QLatin1Char('_'));
+    QString out = QStringLiteral("<h3>Respostas aos quesitos</h3>");
+    if (info.questions.isEmpty())
+        out += QStringLiteral("<p>Ao 1º: %1<br>Ao 2º: %1</p>").arg(kBlank);
+    for (qsizetype i = 0; i < info.questions.size(); ++i) {
+        out += QStringLiteral("<p><b>Ao %1º quesito:</b> %2</p>")
+                   .arg(i + 1)
+                   .arg(givenOrBlank(info.questions.at(i).answer));
+    }
+    out += QStringLiteral("<h3>Conclusão</h3>");
+    if (info.conclusion.trimmed().isEmpty())
+        return out + QStringLiteral("<p>%1<br>%1</p>").arg(longBlank);
+    return out + QStringLiteral("<p>%1</p>").arg(userHtml(info.conclusion));
+}
+
+// The two statements a report of results carries.
+QString statements()
+{
+    return QStringLiteral(
+        "<h3>Declarações</h3><p>Os resultados referem-se somente ao item examinado (o crânio "
+        "identificado acima).<br>Este relatório só pode ser reproduzido por inteiro.</p>");
+}
+
+QString endMark(const ReportInfo& info)
+{
+    return QStringLiteral("<p align=\"center\"><b>Fim do relatório nº %1</b></p>")
+        .arg(userHtml(reportNumberOf(info)));
+}
+
+// One table cell, which the layout keeps on one page, with the report's end mark.
 QString signature(const ReportInfo& info)
 {
     return QStringLiteral(
@@ -449,9 +621,11 @@ QString signature(const ReportInfo& info)
                "<p>Local: %1<br>Data: ____ de ____________________ de ________</p>"
                "<p><br><br>______________________________________________________________<br>"
                "Assinatura<br>Nome: %2<br>Registro profissional: %3</p>"
+               "<p><br><br>______________________________________________________________<br>"
+               "Assinatura do(a) revisor(a) técnico(a)<br>Nome do(a) revisor(a): %4</p>%5"
                "</td></tr></table>")
-        .arg(givenOrBlank(info.place), givenOrBlank(info.examiner),
-             givenOrBlank(info.registration));
+        .arg(givenOrBlank(info.place), givenOrBlank(info.examiner), givenOrBlank(info.registration),
+             givenOrBlank(info.reviewer), endMark(info));
 }
 
 // A text on one line, without control characters (which XML metadata cannot hold).
@@ -473,7 +647,7 @@ QString xmlText(const QString& text)
 // entries the writer puts in the document information (PDF/A requires the two to agree); the
 // examiner and the case are the author and the subject.
 QByteArray xmpMetadata(const QString& title, const QString& author, const QString& subject,
-                       const QDateTime& created)
+                       const QString& identifier, const QDateTime& created)
 {
     const QString date = created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
     const QString creator =
@@ -495,6 +669,7 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
             "   <dc:description><rdf:Alt>\n"
             "    <rdf:li xml:lang=\"x-default\">%3</rdf:li>\n"
             "   </rdf:Alt></dc:description>\n"
+            "   <dc:identifier>%7</dc:identifier>\n"
             "  </rdf:Description>\n"
             "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
             "   <xmp:CreatorTool>%4</xmp:CreatorTool>\n"
@@ -512,7 +687,8 @@ QByteArray xmpMetadata(const QString& title, const QString& author, const QStrin
             "</x:xmpmeta>\n"
             "<?xpacket end=\"w\"?>")
             .arg(xmlText(title), creator, xmlText(subject), xmlText(kProgram), date,
-                 xmlText(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+                 xmlText(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())),
+                 xmlText(identifier));
     return xmp.toUtf8();
 }
 
@@ -526,8 +702,70 @@ QFont reportFont(double points)
     return font;
 }
 
+// The page of a document's y coordinate.
+int pageOf(double y, double pageHeight)
+{
+    return static_cast<int>(std::floor(y / pageHeight));
+}
+
+// The first block, in document order, that must start a page: a heading whose text would
+// start on the next page (with the whole of a one-cell table that follows it, the signature,
+// when that fits on a page), or the paragraph before a box of one cell (a warning, a caveat)
+// that would be split or parted from it. An invalid block when there is none.
+QTextBlock firstToMove(QTextDocument& document, double pageHeight)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const auto forced = [](const QTextBlock& b) {
+        return (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+    };
+    const auto oneCell = [](QTextTable* t) { return t && t->rows() == 1 && t->columns() == 1; };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (forced(block) || !block.next().isValid())
+            continue;
+        const QRectF here = layout->blockBoundingRect(block);
+        const QTextBlock next = block.next();
+        QTextTable* table = QTextCursor(next).currentTable();
+        if (block.blockFormat().headingLevel() > 0) {
+            double end = layout->blockBoundingRect(next).top();
+            if (next.layout() && next.layout()->lineCount() > 0)
+                end += next.layout()->lineAt(0).rect().bottom();
+            if (oneCell(table)) {
+                const QRectF whole = layout->frameBoundingRect(table);
+                if (whole.bottom() - here.top() < pageHeight * 0.8)
+                    end = whole.bottom();
+            }
+            if (pageOf(here.top(), pageHeight) != pageOf(end, pageHeight))
+                return block;
+        } else if (oneCell(table) && !QTextCursor(block).currentTable() &&
+                   table->firstPosition() == next.position()) {
+            const QRectF box = layout->frameBoundingRect(table);
+            if (box.bottom() - here.top() < pageHeight * 0.8 &&
+                pageOf(here.top(), pageHeight) != pageOf(box.bottom() - 1, pageHeight))
+                return block;
+        }
+    }
+    return {};
+}
+
+// Lays `document` out with no heading alone at the foot of a page and no box of one cell split
+// or parted from the paragraph it qualifies: the first such place, in document order, gets a
+// page break before it, and the layout is made again. A break moves only what comes after it,
+// so the places fixed before stay fixed.
+void keepHeadingsWithText(QTextDocument& document, double pageHeight)
+{
+    for (int pass = 0; pass < 100; ++pass) {
+        document.pageCount(); // the layout, now
+        const QTextBlock block = firstToMove(document, pageHeight);
+        if (!block.isValid())
+            return;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
 // Below the text of each page: the case on the left, "página x de y" on the right.
-void drawFooter(QPainter& painter, const QRectF& page, double margin, const QString& caseId,
+void drawFooter(QPainter& painter, const QRectF& page, double margin, const ReportInfo& info,
                 int number, int count)
 {
     painter.setFont(reportFont(8));
@@ -538,8 +776,9 @@ void drawFooter(QPainter& painter, const QRectF& page, double margin, const QStr
                      painter.fontMetrics().height());
     const QString pageText = QStringLiteral("página %1 de %2").arg(number).arg(count);
     const QString caseText = painter.fontMetrics().elidedText(
-        QStringLiteral("TALUMO, relatório do caso ") + oneLine(caseId), Qt::ElideMiddle,
-        static_cast<int>(box.width() * 0.75));
+        QStringLiteral("TALUMO, relatório do caso %1, nº %2")
+            .arg(oneLine(info.caseId), oneLine(reportNumberOf(info))),
+        Qt::ElideMiddle, static_cast<int>(box.width() * 0.8));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, caseText);
     painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, pageText);
 }
@@ -553,9 +792,21 @@ QString normalized(QString text)
                                        c == QChar::LineSeparator || c == QChar::ParagraphSeparator))
             c = QLatin1Char(' ');
     }
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    return text;
+    // Trailing blanks of each line off, and runs of blank lines cut short: a thousand line
+    // breaks would otherwise be as many blank pages.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList kept;
+    int blanks = 0;
+    for (const QString& line : lines) {
+        const bool blank = line.trimmed().isEmpty();
+        blanks = blank ? blanks + 1 : 0;
+        if (blanks <= kBlankLinesKept)
+            kept.append(blank ? QString() : line);
+    }
+    QString joined = kept.join(QLatin1Char('\n'));
+    while (!joined.isEmpty() && joined.back().isSpace())
+        joined.chop(1);
+    return joined;
 }
 
 QString codePoint(char32_t c)
@@ -594,21 +845,37 @@ QString unprintable(const QString& text, bool identity, bool lines)
     return {};
 }
 
+QString reportNumberOf(const ReportInfo& info)
+{
+    if (!info.reportNumber.trimmed().isEmpty())
+        return info.reportNumber;
+    return info.caseId + QStringLiteral("-") +
+           info.when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 bool facesReady()
 {
     return faces::sansGlyph(U'A') == faces::Glyph::Inked;
 }
 
-Observations observationsFromText(const QString& text)
+Observations linesFromText(const QString& text, qsizetype limit)
 {
     const QString clean = normalized(text);
     const auto characters = clean.size() - std::count_if(clean.cbegin(), clean.cend(), [](QChar c) {
                                 return c.isLowSurrogate();
                             });
-    if (characters > kObservationsLimit)
-        return {{},
-                QStringLiteral("as observações passam de %1 caracteres").arg(kObservationsLimit)};
+    if (characters > limit)
+        return {{}, QStringLiteral("passa de %1 caracteres").arg(limit)};
     return {clean, {}};
+}
+
+Observations observationsFromText(const QString& text)
+{
+    Observations o = linesFromText(text, kObservationsLimit);
+    if (!o.problem.isEmpty())
+        o.problem =
+            QStringLiteral("as observações passam de %1 caracteres").arg(kObservationsLimit);
+    return o;
 }
 
 Observations observationsFromUtf8(const QByteArray& bytes)
@@ -624,7 +891,8 @@ QString reportHtml(const ReportInfo& info, const SkullReading& reading, const Es
 {
     const Html h(info.decimalMark);
     return identification(info, reading) + measurements(h, reading, r) +
-           results(h, info, reading, r) + constantsUsed(h) + signature(info);
+           results(h, info, reading, r) + method(h, info, r) + labValidation(h, info) +
+           conclusion(info) + constantsUsed(h) + statements() + signature(info);
 }
 
 QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r)
@@ -667,7 +935,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
             frame.setMargin(2.0 / 2.54 * 96); // the layout scales frame margins from 96 dpi
             document.rootFrame()->setFrameFormat(frame);
             document.setPageSize(page.size());
-            document.pageCount(); // the layout, now
+            keepHeadingsWithText(document, page.height());
             const QDateTime now = QDateTime::currentDateTime();
             if (attempt == 3 || (now.toSecsSinceEpoch() == stamped.when.toSecsSinceEpoch() &&
                                  now.time().msec() < 900))
@@ -680,7 +948,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
         writer.setDocumentXmpMetadata(xmpMetadata(
             title, oneLine(info.examiner).trimmed(),
             oneLine(QStringLiteral("Estimativa do sexo pelo crânio, caso ") + info.caseId),
-            stamped.when));
+            oneLine(reportNumberOf(stamped)), stamped.when));
 
         QPainter painter(&writer);
         for (int i = 0; i < pages; ++i) {
@@ -694,7 +962,7 @@ QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading, const 
             painter.setClipRect(context.clip);
             document.documentLayout()->draw(&painter, context);
             painter.restore();
-            drawFooter(painter, page, margin, info.caseId, i + 1, pages);
+            drawFooter(painter, page, margin, stamped, i + 1, pages);
         }
     }
     return pdf;

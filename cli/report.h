@@ -8,15 +8,53 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace talumo::batch {
 
-// Who examined, where and with what, as the command line gave it; an empty text is printed as a
-// line to fill in by hand.
+// One method's figures in a validation the laboratory ran (talumo-cli --validar --json) on a
+// collection of known sex.
+struct MethodTally {
+    QString title;
+    qint64 cases = 0;        // skulls of known sex
+    qint64 right = 0;        // verdicts that name the known sex
+    qint64 undetermined = 0; // I verdicts
+};
+
+struct LabValidation {
+    qint64 cases = 0;
+    QDate run;      // when it was run, as the laboratory says; null when not given
+    QString digest; // SHA-256 of the validation file, hexadecimal
+    QList<MethodTally> methods;
+};
+
+struct Question {
+    QString question, answer; // an empty answer is a line to fill in by hand
+};
+
+// What the report answers and who asked, who examined, where and with what, as the command line
+// and the case files gave it (cli/case_file.h); an empty text is printed as a line to fill in by
+// hand.
 struct ReportInfo {
     QString caseId;
+    QString reportNumber; // given, or made from the case and `when`
     QString institution;
+    QString address;       // the laboratory's
+    QString requester;     // the requesting authority
+    QString requestNumber; // its request or document number
+    QString evidenceId;    // the skull's evidence identifier
+    QDate received;        // the day the skull was received
+    QString reviewer;      // the technical reviewer
+    QList<Question> questions;
+    QString conclusion; // in the examiner's words
+    // A band of P, [first, second], within which the report says that the logistic result does
+    // not decide; the verdict is the one computed all the same.
+    std::optional<std::pair<double, double>> undecided;
+    std::optional<LabValidation> validation;
     QString examiner;
     QString registration; // the examiner's professional registration
     QString measuredBy;
@@ -30,6 +68,12 @@ struct ReportInfo {
 
 // The longest observations text the report takes, in characters (about a page).
 inline constexpr qsizetype kObservationsLimit = 5000;
+// The longest conclusion, question or answer, in characters.
+inline constexpr qsizetype kLongTextLimit = 2000;
+// The most questions a report takes.
+inline constexpr qsizetype kQuestionLimit = 30;
+// At most this many blank lines in a row are kept in a text of several lines.
+inline constexpr int kBlankLinesKept = 1;
 // The longest text of the other fields, in characters (about three lines of the page).
 inline constexpr qsizetype kFieldLimit = 300;
 
@@ -40,7 +84,9 @@ struct Observations {
 };
 
 // Line endings made "\n", tabs and other control characters made spaces, trailing blanks
-// removed; longer than kObservationsLimit is a problem.
+// removed, runs of blank lines cut to kBlankLinesKept; longer than `limit` is a problem.
+Observations linesFromText(const QString& text, qsizetype limit);
+// linesFromText with kObservationsLimit.
 Observations observationsFromText(const QString& text);
 
 // The bytes of an observations file: UTF-8 (with or without a byte order mark), else a problem.
@@ -62,9 +108,12 @@ bool facesReady();
 // warnings are those of `reading`, printed beside the values they concern.
 QString reportHtml(const ReportInfo& info, const SkullReading& reading, const EstimationResult& r);
 
-// The case report (A4, in Portuguese) as a PDF/A-1b document, every page marked with the case
-// and its number, the metadata naming the case, the examiner and the program. Needs a
-// QGuiApplication.
+// The number printed on every page: the one given, or the case and the moment, to the second.
+QString reportNumberOf(const ReportInfo& info);
+
+// The case report (A4, in Portuguese) as a PDF/A-1b document, every page marked with the case,
+// the report's number and the page's number, the metadata naming the case, the report, the
+// examiner and the program. Needs a QGuiApplication.
 QByteArray reportPdf(const ReportInfo& info, const SkullReading& reading,
                      const EstimationResult& r);
 

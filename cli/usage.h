@@ -10,6 +10,7 @@ namespace talumo::batch {
 inline constexpr std::string_view kUsage = R"(Uso:
   talumo-cli [--json] [--] PalMD-PalME Fi-Enp SfzD-SfzE B-L
   talumo-cli --relatorio caso.pdf --caso ID [dados do relatório] [--json] PalMD-PalME Fi-Enp SfzD-SfzE B-L
+  talumo-cli --relatorio caso.pdf --laboratorio lab.txt --caso-arquivo caso.txt [--assinar APELIDO] ...
   talumo-cli --csv entrada.csv [-o saida.csv] [--separador-saida S] [--decimal-saida D] [--threads N]
   talumo-cli --csv entrada.csv --validar [--json] [-o saida.csv]
   talumo-cli --entrada colecao.xlsx|.ods|.csv [--planilha NOME] [-o saida.xlsx|saida.csv]
@@ -52,6 +53,23 @@ Opções:
   --observacoes TEXTO    descrição do crânio, estado e observações (até 5000 caracteres)
   --observacoes-arquivo ARQUIVO
                          as observações lidas de um arquivo de texto UTF-8
+  --laboratorio ARQUIVO  os campos fixos do laboratório, um "campo: valor" por linha
+  --caso-arquivo ARQUIVO os campos do caso, no mesmo formato (vale sobre o do laboratório;
+                         as opções valem sobre os dois); os quesitos só vêm de um arquivo
+  --numero-relatorio T   número do relatório (sem a opção: o caso, a data e a hora)
+  --endereco TEXTO       endereço do laboratório
+  --autoridade TEXTO     autoridade requisitante
+  --requisicao TEXTO     número do ofício ou documento de requisição
+  --vestigio TEXTO       identificação do vestígio (o crânio)
+  --data-recebimento DATA  dia em que o crânio foi recebido
+  --revisor TEXTO        revisor técnico
+  --conclusao TEXTO      conclusão, nas palavras do examinador
+  --faixa-indecisa "A a B"  faixa de P em que a logística não decide (ex.: "0,45 a 0,55")
+  --validacao ARQUIVO    a validação do laboratório (saída de --validar --json)
+  --data-validacao DATA  dia em que a validação foi feita
+  --assinar APELIDO      assina o PDF com o certificado APELIDO de um banco NSS ou token
+  --nss PASTA            o banco NSS (sem a opção: ~/.pki/nssdb)
+  --pin-fd N             lê o PIN do descritor de arquivo N (sem a opção: pergunta no terminal)
   --constantes           mostra as constantes de referência e a sua soma SHA-256
   -h, --help             mostra esta ajuda
   -V, --version          mostra a versão

@@ -772,20 +772,17 @@ void TestCli::caseReport_data()
                        "--local",       "Curitiba, PR",
                        "--data-exame",  "2026-03-14",
                        "--observacoes", "Crânio seco, adulto.\nSem mandíbula."}
-        << QByteArray() << kValues34 << 2
+        << QByteArray() << kValues34 << 3
         << QStringList{"Instituto Médico-Legal, Laboratório de Antropologia Relatório de "
                        "estimativa",
-                       "Cuidado com este resultado:",
                        "Caso IML-042/2026 Examinador(a) Dra. Conceição Souza Medido por Téc. João "
                        "Lima "
                        "Instrumento de medida paquímetro digital Local do exame Curitiba, PR "
                        "Data do exame 14 de março de 2026",
-                       "observações Crânio seco, adulto. Sem mandíbula. Medidas"} +
-               results34
+                       "observações Crânio seco, adulto. Sem mandíbula. Medidas"}
         << QStringList{"Local: Curitiba, PR", "Nome: Dra. Conceição Souza",
-                       "Registro profissional: CRM-PR 12345"} +
-               constants
-        << QStringList()
+                       "Registro profissional: CRM-PR 12345"}
+        << results34 + constants + QStringList{"Cuidado com este resultado:"}
         << QStringList{"Instituição ou laboratório",
                        "ATENÇÃO",
                        "Aviso sobre",
@@ -795,23 +792,22 @@ void TestCli::caseReport_data()
                        "Nome: _",
                        "Registro profissional: _"};
     QTest::newRow("nothing but the case, blank lines to fill in")
-        << QStringList{"--caso", "1"} << QByteArray() << kValues34 << 2
+        << QStringList{"--caso", "1"} << QByteArray() << kValues34 << 3
         << QStringList{"Instituição ou laboratório: " + kBlank,
                        "Caso 1 Examinador(a) " + kBlank,
                        "Medido por " + kBlank,
                        "Instrumento de medida " + kBlank,
                        "Local do exame " + kBlank,
                        "Data do exame " + kBlank,
-                       "Descrição do crânio e observações " + QString(85, QLatin1Char('_'))} +
-               results34
+                       "Descrição do crânio e observações " + QString(85, QLatin1Char('_'))}
         << QStringList{"Local: " + kBlank, "Nome: " + kBlank, "Registro profissional: " + kBlank}
-        << QStringList() << QStringList{"ATENÇÃO", "Aviso sobre"};
+        << results34 << QStringList{"ATENÇÃO", "Aviso sobre"};
     // Texts the user typed are drawn as text, never read as markup.
     QTest::newRow("markup typed by the user")
         << QStringList{"--caso",        "IML-042/2026 <b>&amp;</b>",
                        "--examinador",  "Dra. Conceição & equipe",
                        "--observacoes", "<i>frágil</i> & \"quebrado\""}
-        << QByteArray() << kValues34 << 2
+        << QByteArray() << kValues34 << 3
         << QStringList{"Caso IML-042/2026 <b>&amp;</b>", "Examinador(a) Dra. Conceição & equipe",
                        "<i>frágil</i> & \"quebrado\""}
         << QStringList{"Nome: Dra. Conceição & equipe"} << QStringList() << QStringList();
@@ -819,22 +815,22 @@ void TestCli::caseReport_data()
         << QStringList{"--caso", "7", "--observacoes-arquivo", "OBS"}
         << QByteArray("\xEF\xBB\xBF"
                       "Crânio com fratura\r\nno parietal\tdireito\x07.\r\n")
-        << kValues34 << 2
+        << kValues34 << 3
         << QStringList{"observações Crânio com fratura no parietal direito . Medidas"}
         << QStringList() << QStringList() << QStringList{QString(QChar::ByteOrderMark)};
     // The signature block stays whole on the last page however far the text runs.
     QTest::newRow("long observations")
         << QStringList{"--caso", "8", "--observacoes",
                        QStringLiteral("palavra ").repeated(600).trimmed()}
-        << QByteArray() << kValues34 << 3 << QStringList() << QStringList() << QStringList()
+        << QByteArray() << kValues34 << 4 << QStringList() << QStringList() << QStringList()
         << QStringList();
 
     // The warnings of standard error beside the values they concern, and a statement at the top.
     QTest::newRow("every value warned about")
         << QStringList{"--caso", "9"} << QByteArray()
-        << QStringList{"--", "3.4", "410", "-93", "1e14"} << 3
-        << QStringList{"ATENÇÃO: as quatro medidas têm aviso",
-                       // each warning after its value's row, before the next one
+        << QStringList{"--", "3.4", "410", "-93", "1e14"} << 4
+        << QStringList{"ATENÇÃO: as quatro medidas têm aviso"} << QStringList()
+        << QStringList{// each warning after its value's row, before the next one
                        "Aviso sobre PalMD-PalME: 3,4 fora da faixa plausível (19,9 a 58,4 mm)",
                        "– ×10 = 34: em centímetros? Fi-Enp distância",
                        "Aviso sobre Fi-Enp: 410 fora da faixa plausível (24,3 a 71,6 mm)",
@@ -843,9 +839,8 @@ void TestCli::caseReport_data()
                        "(55,0 a 158,6 mm) B-L distância",
                        "Aviso sobre B-L: \"1e14\" foi lido como 1 (só o ponto separa os decimais)",
                        "(só o ponto separa os decimais) Aviso sobre B-L: 1 fora da faixa",
-                       "B-L: 1 fora da faixa plausível (72,0 a 206,8 mm) Resultados"}
-        << QStringList()
-        << QStringList{"3,4 (com aviso)", "410 (com aviso)", "−93 (com aviso)", "1 (com aviso)"}
+                       "B-L: 1 fora da faixa plausível (72,0 a 206,8 mm) Resultados",
+                       "3,4 (com aviso)", "410 (com aviso)", "−93 (com aviso)", "1 (com aviso)"}
         << QStringList{"-93"};
     QTest::newRow("one value warned about")
         << QStringList{"--caso", "10"} << QByteArray() << QStringList{"34", "41", "93", "12,2"} << 3
@@ -882,11 +877,14 @@ void TestCli::caseReport()
     QCOMPARE(text.size(), pages);
     const QString caseId = options.at(options.indexOf(QStringLiteral("--caso")) + 1);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QString footer = QStringLiteral("TALUMO, relatório do caso %1 página %2 de %3")
-                                   .arg(caseId)
-                                   .arg(i + 1)
-                                   .arg(pages);
-        QVERIFY2(text.at(i).endsWith(footer), qPrintable(text.at(i)));
+        // The case and the report's number, made from it and the moment (pdftotext may put a
+        // word of the page's last line between the two halves of the footer).
+        const QRegularExpression footer(
+            QStringLiteral("TALUMO, relatório do caso %1, nº %1-\\d{8}-\\d{6} .*página %2 de %3$")
+                .arg(QRegularExpression::escape(caseId))
+                .arg(i + 1)
+                .arg(pages));
+        QVERIFY2(footer.match(text.at(i)).hasMatch(), qPrintable(text.at(i)));
     }
     const QString& first = text.first();
     const QString& last = text.last();

@@ -446,10 +446,12 @@ void TestReportInputs::reportWithoutDesktopFonts()
     for (const QStringList& env : {QStringList{QStringLiteral("LANG=pt_BR.UTF-8"),
                                                QStringLiteral("FONTCONFIG_FILE=") + config},
                                    QStringList{QStringLiteral("LANG=pt_BR.UTF-8")}}) {
-        const Output o = run(utf8(QStringList{"--relatorio", "r.pdf", "--caso", "IML-042/2026 ção",
-                                              "--examinador", "Dra. Conceição"} +
-                                  kValues),
-                             dir.path(), env);
+        // A report number of its own: the one made from the moment would differ between runs.
+        const Output o =
+            run(utf8(QStringList{"--relatorio", "r.pdf", "--caso", "IML-042/2026 ção",
+                                 "--examinador", "Dra. Conceição", "--numero-relatorio", "N-1"} +
+                     kValues),
+                dir.path(), env);
         QCOMPARE(o.exitCode, 0);
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         const QString text = pdfText(pdf);
