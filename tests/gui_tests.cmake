@@ -15,6 +15,9 @@ talumo_add_ui_test(tst_accessibility)
 talumo_add_ui_test(tst_translations)
 talumo_add_ui_test(tst_look)
 talumo_add_ui_test(tst_typing)
+talumo_add_ui_test(tst_display_scales)
+list(JOIN TALUMO_DISPLAY_SCALES "," scales)
+target_compile_definitions(tst_display_scales PRIVATE TALUMO_DISPLAY_SCALES=${scales})
 
 # The look at every display scale from 125 % to 300 % (100 % is tst_look itself), and at 150 %
 # reached by the font resolution, as a laptop sets it: lines and bevels must be whole at each.
