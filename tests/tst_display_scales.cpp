@@ -3,7 +3,7 @@
 // Every figure box the windows show finds its drawing stored at every display scale the build
 // draws for (assets/CMakeLists.txt: 100 and 200 % on Linux, 100 to 200 % in steps of 25 on
 // Windows, which has no SVG renderer to draw a missing size), at the size in device pixels that
-// the box asks for, rounded as the toolkit rounds it.
+// the box asks for, rounded as the toolkit rounds it; and any other scale still gets a picture.
 #include "support/window_fixture.h"
 
 #include "windows/figures.h"
@@ -24,6 +24,7 @@ private slots:
 
     void figuresStored_data();
     void figuresStored();
+    void otherScaleDrawn();
 
 private:
     WindowFixture f;
@@ -63,6 +64,24 @@ void DisplayScalesTest::figuresStored()
     f.settle();
     check(f.registry->ajuda());
     QCOMPARE(checked, 4 + 3 + 1); // the opening four, the main window's viewer and white boxes
+}
+
+// A scale the build drew nothing for (225 %) still gets a whole picture of the size asked for:
+// drawn from the SVG on Linux, the nearest stored drawing scaled on Windows.
+void DisplayScalesTest::otherScaleDrawn()
+{
+    const QString figure = QStringLiteral(":/figures/figure1.svg");
+    const QSize pixels = QSize(281, 257) * 2.25;
+    QVERIFY(prerenderedImage(figure, pixels).isNull());
+    const QImage image = figureImage(figure, pixels);
+    QCOMPARE(image.size(), pixels);
+    // Not blank: the skull's outline is drawn in black on white.
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4)
+            dark += qGray(image.pixel(x, y)) < 64 && qAlpha(image.pixel(x, y)) == 255;
+    }
+    QVERIFY2(dark > 100, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
 }
 
 QTEST_MAIN(DisplayScalesTest)
