@@ -8,26 +8,9 @@
 #include <QRawFont>
 #include <QResource>
 
-#include <fontconfig/fontconfig.h>
-
-#include <mutex>
-
 namespace talumo::faces {
 
 namespace {
-
-// The families of the files in ":/faces".
-constexpr const char* kHiddenDesktopFamilies =
-    R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig><selectfont><rejectfont>
-<pattern><patelt name="family"><string>Liberation Sans</string></patelt></pattern>
-<pattern><patelt name="family"><string>Liberation Serif</string></patelt></pattern>
-<pattern><patelt name="family"><string>Liberation Mono</string></patelt></pattern>
-</rejectfont></selectfont></fontconfig>
-)";
-
-std::once_flag configurationRead;
 
 QByteArray resourceData(const QString& file)
 {
@@ -37,27 +20,6 @@ QByteArray resourceData(const QString& file)
 }
 
 } // namespace
-
-void readFontConfiguration()
-{
-    std::call_once(configurationRead, [] {
-        // The desktop's configuration files, then the rule, then the font folders under it. The
-        // toolkit asks fontconfig for its current configuration, which this becomes.
-        FcConfig* config = FcInitLoadConfig();
-        if (config == nullptr) {
-            FcInit(); // the toolkit's own way, with the desktop's copies
-            return;
-        }
-        if (!FcConfigParseAndLoadFromMemory(
-                config, reinterpret_cast<const FcChar8*>(kHiddenDesktopFamilies), FcTrue) ||
-            !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
-            FcConfigDestroy(config);
-            FcInit();
-            return;
-        }
-        FcConfigDestroy(config); // the current configuration keeps its own reference
-    });
-}
 
 void addCarriedFaces()
 {

@@ -2,9 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/figures.h"
 
-#include <QPainter>
 #include <QResource>
-#include <QSvgRenderer>
 
 #include <cstdint>
 #include <cstring>
@@ -26,20 +24,6 @@ struct Header {
 constexpr qsizetype kHeaderSize = sizeof(Header);
 
 } // namespace
-
-QImage renderSvg(const QString& svg, QSize pixels)
-{
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid() || pixels.isEmpty())
-        return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    return image;
-}
 
 QString prerenderedPath(const QString& resource, QSize pixels)
 {
@@ -98,12 +82,6 @@ QImage prerenderedImage(const QString& resource, QSize pixels)
             return image.copy(); // detached from `data`, which ends here
     }
     return {};
-}
-
-QImage figureImage(const QString& resource, QSize pixels)
-{
-    QImage image = prerenderedImage(resource, pixels);
-    return image.isNull() ? renderSvg(resource, pixels) : image;
 }
 
 } // namespace talumo::windows
