@@ -7,10 +7,10 @@
 // threads; one output record per input record, in order, each with the
 // header's number of fields; and every record estimated without an error carries the input's
 // own fields through byte for byte.
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
-#include "cli/input_encoding.h"
-#include "cli/text_util.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/text_util.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/input_encoding.h"
 #include "fuzz/require.h"
 
 #include <algorithm>

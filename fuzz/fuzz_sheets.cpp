@@ -7,10 +7,10 @@
 // per row read, each with the header's fields; and every row estimated without an error carries
 // the fields the reader gave through byte for byte. Memory is bounded by the limits below (run
 // with -rss_limit_mb), whatever the nesting or the counts in the file.
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
-#include "cli/csv_rows.h"
-#include "cli/sheet_reader.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/csv_rows.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/sheets/sheet_reader.h"
 #include "fuzz/require.h"
 
 #include <charconv>

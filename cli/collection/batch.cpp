@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/batch.h"
+#include "cli/collection/batch.h"
 
-#include "cli/runner.h"
+#include "cli/collection/runner.h"
 
-#include "cli/csv_reader.h"
-#include "cli/csv_rows.h"
-#include "cli/csv_writer.h"
-#include "cli/fields.h"
-#include "cli/parallel_run.h"
-#include "cli/text_util.h"
+#include "cli/collection/csv_rows.h"
+#include "cli/collection/fields.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/text_util.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/csv_writer.h"
 #include "estimation/estimate.h"
 
 #include <algorithm>

@@ -7,10 +7,10 @@
 // with constant memory. Every input record gives exactly one output record, in order; a damaged
 // quote is reported on its row and the lines it would have swallowed are read on their own.
 
-#include "cli/exit_status.h"
-#include "cli/rows.h"
-#include "cli/source.h"
-#include "cli/validation.h"
+#include "cli/collection/exit_status.h"
+#include "cli/collection/rows.h"
+#include "cli/collection/validation.h"
+#include "cli/csv/source.h"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv_rows.h"
+#include "cli/collection/csv_rows.h"
 
-#include "cli/csv_scan.h"
-#include "cli/fields.h"
-#include "cli/text_util.h"
+#include "cli/collection/fields.h"
+#include "cli/collection/text_util.h"
+#include "cli/csv/csv_scan.h"
 #include "estimation/measurement.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 // A collection in CSV: rows read from bytes (decoded to UTF-8, the delimiter chosen on the
 // header), and rows written as bytes in pieces of about a megabyte. Pure C++, no Qt.
 
-#include "cli/csv_reader.h"
-#include "cli/csv_writer.h"
-#include "cli/input_encoding.h"
-#include "cli/rows.h"
-#include "cli/source.h"
+#include "cli/collection/rows.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/csv_writer.h"
+#include "cli/csv/input_encoding.h"
+#include "cli/csv/source.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/fields.h"
+#include "cli/collection/fields.h"
 
-#include "cli/text_util.h"
+#include "cli/collection/text_util.h"
 #include "estimation/constants.h"
 #include "estimation/format.h"
 #include "estimation/reading.h"

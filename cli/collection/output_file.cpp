@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/output_file.h"
+#include "cli/collection/output_file.h"
 
 #include <array>
 #include <atomic>

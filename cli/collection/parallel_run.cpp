@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/parallel_run.h"
+#include "cli/collection/parallel_run.h"
 
-#include "cli/csv_reader.h"
-#include "cli/csv_rows.h"
-#include "cli/csv_scan.h"
-#include "cli/runner.h"
+#include "cli/collection/csv_rows.h"
+#include "cli/collection/runner.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/csv_scan.h"
 
 #include <algorithm>
 #include <atomic>

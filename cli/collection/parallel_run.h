@@ -20,8 +20,8 @@
 //  - a record whose end is not found within several megabytes is not cut around: the rest of
 //    the input is read row by row.
 
-#include "cli/batch.h"
-#include "cli/source.h"
+#include "cli/collection/batch.h"
+#include "cli/csv/source.h"
 
 namespace talumo::batch {
 

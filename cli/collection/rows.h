@@ -6,7 +6,7 @@
 // rows of fields in, rows of fields out. A CSV field is text; a spreadsheet cell also says what
 // it held (a number stays a number, never text to be read again). Pure C++, no Qt.
 
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 
 #include <cstddef>
 #include <string>

@@ -5,9 +5,9 @@
 // The batch runner's row rules, shared by the one-thread run and the run in parts: the header
 // read once, then every row checked, estimated and written.
 
-#include "cli/batch.h"
-#include "cli/fields.h"
-#include "cli/rows.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/fields.h"
+#include "cli/collection/rows.h"
 #include "estimation/estimate.h"
 #include "estimation/measurement.h"
 

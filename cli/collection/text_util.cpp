@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/text_util.h"
+#include "cli/collection/text_util.h"
 
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 
 #include <algorithm>
 

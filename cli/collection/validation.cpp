@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/validation.h"
+#include "cli/collection/validation.h"
 
-#include "cli/text_util.h"
+#include "cli/collection/text_util.h"
 
 namespace talumo::batch {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv_scan.h"
+#include "cli/csv/csv_scan.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv_writer.h"
+#include "cli/csv/csv_writer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -16,7 +16,7 @@
 //    kept as UTF-8, and its line is told (utf8Lines()), so that the row can say so.
 // A file read as anything but UTF-8 gets one notice. Pure C++ over the system's iconv.
 
-#include "cli/source.h"
+#include "cli/csv/source.h"
 
 #include <cstddef>
 #include <cstdint>

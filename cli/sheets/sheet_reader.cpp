@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/sheet_reader.h"
+#include "cli/sheets/sheet_reader.h"
 
-#include "cli/output_file.h"
-#include "cli/text_util.h"
+#include "cli/collection/output_file.h"
+#include "cli/collection/text_util.h"
 
 #include <QIODevice>
 #include <QString>

@@ -17,7 +17,7 @@
 // document type declaration (whose entities could expand without end), a damaged,
 // password-protected or ambiguous container (one part twice, a part outside it).
 
-#include "cli/rows.h"
+#include "cli/collection/rows.h"
 
 #include <cstdint>
 #include <memory>

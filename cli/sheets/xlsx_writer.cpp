@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/xlsx_writer.h"
+#include "cli/sheets/xlsx_writer.h"
 
-#include "cli/output_file.h"
+#include "cli/collection/output_file.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>

@@ -21,8 +21,8 @@
 // read back: the sheet's part must inflate with its CRC intact and hold exactly the rows
 // written. Pure C++, no Qt.
 
-#include "cli/rows.h"
-#include "cli/validation.h"
+#include "cli/collection/rows.h"
+#include "cli/collection/validation.h"
 
 #include <cstddef>
 #include <cstdint>

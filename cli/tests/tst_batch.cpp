@@ -3,10 +3,10 @@
 // A collection through the batch runner: what each output row says, how bad rows are reported,
 // which inputs cannot be read at all, and the validation figures on a fixture counted by hand.
 
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
-#include "cli/csv_writer.h"
-#include "cli/validation.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/validation.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/csv_writer.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 

@@ -5,7 +5,7 @@
 // pieces happen to split the bytes (a BOM, a CRLF, a doubled quote or a UTF-8 character cut in
 // two).
 
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 
 #include <QtTest>
 

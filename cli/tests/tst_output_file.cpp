@@ -4,7 +4,7 @@
 // leaves the earlier file whole and nothing beside it, and that a run ended by a signal leaves
 // no temporary behind, with and without unnamed temporary files.
 
-#include "cli/output_file.h"
+#include "cli/collection/output_file.h"
 
 #include <QtTest>
 

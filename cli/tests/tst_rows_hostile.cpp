@@ -5,8 +5,8 @@
 // output file, a file that changes its encoding half way, and first lines that are not the
 // header a user meant. Each must give the run row by row, or a message that names the cause.
 
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
+#include "cli/collection/batch.h"
+#include "cli/csv/csv_reader.h"
 
 #include <QtTest>
 

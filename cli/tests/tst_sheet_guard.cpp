@@ -6,7 +6,7 @@
 // first sheet is passed over with a notice, and a spreadsheet on standard input is refused.
 // The smallest file that shows each case is made here with libzip.
 
-#include "cli/sheet_reader.h"
+#include "cli/sheets/sheet_reader.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // programs (LibreOffice and openpyxl, see sheets/make-fixtures), and its XLSX read back by
 // openpyxl and LibreOffice; damaged and hostile files.
 
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 
 #include <QtTest>
 

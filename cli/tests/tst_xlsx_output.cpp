@@ -4,8 +4,8 @@
 // fills up, a file size limit, a folder that goes away; the sheet's row bound at its edge; and
 // texts that a cell must keep whole (a zero byte, characters XML cannot hold, escapes).
 
-#include "cli/output_file.h"
-#include "cli/xlsx_writer.h"
+#include "cli/collection/output_file.h"
+#include "cli/sheets/xlsx_writer.h"
 
 #include <QtTest>
 
