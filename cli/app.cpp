@@ -7,6 +7,8 @@
 #include "cli/collection/csv_rows.h"
 #include "cli/collection/exit_status.h"
 #include "cli/collection/output_file.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/runner.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
 #include "cli/sheets/sheet_reader.h"
@@ -468,8 +470,9 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         source = std::make_unique<CsvRowSource>(*csvFile, tell);
     Result result;
     try {
-        result = source ? run(*source, writer.get(), options, tell)
-                        : run(*csvFile, sink.get(), options, tell);
+        result = source                ? run(*source, writer.get(), options, tell)
+                 : options.threads > 1 ? runInParts(*csvFile, sink.get(), options, tell)
+                                       : run(*csvFile, sink.get(), options, tell);
     } catch (const std::bad_alloc&) {
         // A memory limit met by a long record or many threads: a failure like any other, the
         // earlier output left as it was.

@@ -9,6 +9,7 @@
 // with -rss_limit_mb), whatever the nesting or the counts in the file.
 #include "cli/collection/batch.h"
 #include "cli/collection/csv_rows.h"
+#include "cli/collection/runner.h"
 #include "cli/csv/csv_reader.h"
 #include "cli/sheets/sheet_reader.h"
 #include "fuzz/require.h"

@@ -2,15 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Estimating a whole collection: reads rows (of a CSV stream or a spreadsheet), writes each one
-// again with the results of the three methods, and reports every row it cannot estimate. Streams
-// with constant memory. Every input record gives exactly one output record, in order; a damaged
-// quote is reported on its row and the lines it would have swallowed are read on their own.
+// A whole collection's run, as its callers see it: the columns it adds, its options, its result
+// and the line that closes it. The run itself (cli/collection/runner.h, on one thread, and
+// cli/collection/parallel_run.h, on several) reads rows (of a CSV stream or a spreadsheet),
+// writes each one again with the results of the three methods, and reports every row it cannot
+// estimate. Streams with constant memory. Every input record gives exactly one output record, in
+// order; a damaged quote is reported on its row and the lines it would have swallowed are read
+// on their own.
 
 #include "cli/collection/exit_status.h"
 #include "cli/collection/rows.h"
 #include "cli/collection/validation.h"
-#include "cli/csv/source.h"
 
 #include <array>
 #include <cstddef>
@@ -46,9 +48,9 @@ struct Options {
     // written into the measurement columns copied from the input.
     char outputDelimiter = 0;
     char outputDecimalMark = 0;
-    // Threads that estimate the rows of a CSV collection written as CSV, which is then read and
-    // written in parts, in the input's order; with 1 it is read, estimated and written row by
-    // row on the calling thread. Either way the output and the messages are the same.
+    // Threads of runInParts, which reads and writes a CSV collection written as CSV in parts, in
+    // the input's order; with 1 its callers choose run(), row by row on the calling thread.
+    // Either way the output and the messages are the same.
     unsigned threads = 1;
     // The input bytes of one part; 0 is the usual size. Tests make it tiny, so that part
     // boundaries fall everywhere.
@@ -82,13 +84,6 @@ struct Result {
 // Called with one diagnostic line (UTF-8, no line ending) per problem found in a row or in the
 // file.
 using Diagnostics = std::function<void(std::string_view)>;
-
-// Reads the collection from `in` and, when `out` is given, writes the estimated collection to
-// it. With Failed nothing useful was written and the output must be discarded.
-Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnostics& diagnostics);
-
-// The same for a CSV collection written as CSV.
-Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics);
 
 // The line that closes a run: rows read and, with an output, rows written; how many were
 // estimated, had errors or warnings. Said only once the output is safely written.

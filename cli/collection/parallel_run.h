@@ -25,7 +25,8 @@
 
 namespace talumo::batch {
 
-// run(Source&, Sink*, ...) with options.threads > 1.
+// run(Source&, Sink*, ...) of cli/collection/runner.h on options.threads threads; the caller
+// chooses it when there are more than one.
 Result runInParts(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics);
 
 } // namespace talumo::batch

@@ -8,6 +8,7 @@
 #include "cli/collection/batch.h"
 #include "cli/collection/fields.h"
 #include "cli/collection/rows.h"
+#include "cli/csv/source.h"
 #include "estimation/estimate.h"
 #include "estimation/measurement.h"
 
@@ -111,5 +112,13 @@ private:
     std::size_t messages_ = 0, unshown_ = 0;
     bool lacksMeasurements_ = false;
 };
+
+// Reads the collection from `in` and, when `out` is given, writes the estimated collection to
+// it. With Failed nothing useful was written and the output must be discarded.
+Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnostics& diagnostics);
+
+// The same for a CSV collection written as CSV, row by row on the calling thread; runInParts
+// (cli/collection/parallel_run.h) is the run of the same on several threads.
+Result run(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics);
 
 } // namespace talumo::batch

@@ -39,4 +39,9 @@ std::string quotedForMessage(std::string_view text, std::size_t limit)
     return out;
 }
 
+std::string numberWithNoun(std::uint64_t n, std::string_view one, std::string_view many)
+{
+    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
 } // namespace talumo::batch

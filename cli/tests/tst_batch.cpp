@@ -4,6 +4,8 @@
 // which inputs cannot be read at all, and the validation figures on a fixture counted by hand.
 
 #include "cli/collection/batch.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/runner.h"
 #include "cli/collection/validation.h"
 #include "cli/csv/csv_reader.h"
 #include "cli/csv/csv_writer.h"
@@ -73,9 +75,11 @@ Run runOn(const QByteArray& input, bool validate = false, Options options = {},
     BytesSink sink(outputLimit);
     Run run;
     options.validate = validate;
-    run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
+    const Diagnostics tell = [&](std::string_view line) {
         run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    });
+    };
+    run.result = options.threads > 1 ? talumo::batch::runInParts(source, &sink, options, tell)
+                                     : talumo::batch::run(source, &sink, options, tell);
     run.output = sink.bytes;
     return run;
 }

@@ -6,6 +6,8 @@
 // header a user meant. Each must give the run row by row, or a message that names the cause.
 
 #include "cli/collection/batch.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/runner.h"
 #include "cli/csv/csv_reader.h"
 
 #include <QtTest>
@@ -68,9 +70,11 @@ Run runOn(const QByteArray& input, const Options& options, std::size_t piece = s
     BytesSource source(input, piece);
     BytesSink sink;
     Run run;
-    run.result = talumo::batch::run(source, &sink, options, [&](std::string_view line) {
+    const talumo::batch::Diagnostics tell = [&](std::string_view line) {
         run.messages << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    });
+    };
+    run.result = options.threads > 1 ? talumo::batch::runInParts(source, &sink, options, tell)
+                                     : talumo::batch::run(source, &sink, options, tell);
     run.output = sink.bytes;
     return run;
 }
