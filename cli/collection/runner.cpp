@@ -496,9 +496,8 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
     if (r) {
         w.exact(r->logit);
         w.exact(r->probability);
-        const int female = hundredthsOfFemalePercent(r->probability4);
-        w.hundredths(female);
-        w.hundredths(10000 - female);
+        w.hundredths(r->femaleSteps);
+        w.hundredths(10000 - r->femaleSteps);
         w.exact(r->femaleScore);
         w.exact(r->maleScore);
         for (int method = 0; method < kMethodCount; ++method) {

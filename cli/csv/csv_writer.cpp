@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/csv/csv_writer.h"
 
+#include "estimation/format.h"
+
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace talumo::batch {
 
@@ -17,21 +18,6 @@ void appendExact(std::string& out, double value, char decimalMark)
     if (decimalMark != '.')
         std::replace(text, end, '.', decimalMark); // one point at most, never in the exponent
     out.append(text, end);
-}
-
-void appendHundredths(std::string& out, int hundredths, char decimalMark)
-{
-    char text[16];
-    char* p = std::to_chars(text, text + 8, hundredths / 100).ptr;
-    *p++ = decimalMark;
-    *p++ = static_cast<char>('0' + hundredths % 100 / 10);
-    *p++ = static_cast<char>('0' + hundredths % 10);
-    out.append(text, p);
-}
-
-int hundredthsOfFemalePercent(double probability4) noexcept
-{
-    return static_cast<int>(std::llround(probability4 * 10000.0));
 }
 
 CsvWriter::CsvWriter(char delimiter, char decimalMark, std::string lineEnding)
@@ -66,11 +52,8 @@ void CsvWriter::field(std::string_view text)
     buffer_ += '"';
 }
 
-void CsvWriter::exact(double value)
+void CsvWriter::quoteNumberFrom(std::size_t start)
 {
-    separate();
-    const std::size_t start = buffer_.size();
-    appendExact(buffer_, value, mark_);
     // A decimal comma in a comma-separated file would split the number in two.
     if (mark_ == delimiter_) {
         buffer_.insert(start, 1, '"');
@@ -78,15 +61,20 @@ void CsvWriter::exact(double value)
     }
 }
 
+void CsvWriter::exact(double value)
+{
+    separate();
+    const std::size_t start = buffer_.size();
+    appendExact(buffer_, value, mark_);
+    quoteNumberFrom(start);
+}
+
 void CsvWriter::hundredths(int n)
 {
     separate();
     const std::size_t start = buffer_.size();
-    appendHundredths(buffer_, n, mark_);
-    if (mark_ == delimiter_) {
-        buffer_.insert(start, 1, '"');
-        buffer_ += '"';
-    }
+    buffer_ += formatHundredths(static_cast<unsigned>(n), mark_).view();
+    quoteNumberFrom(start);
 }
 
 void CsvWriter::emptyFields(std::size_t n)

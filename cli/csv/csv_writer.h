@@ -15,11 +15,6 @@ namespace talumo::batch {
 // The shortest text that reads back as the same double (so that a file carries the exact
 // values), with `decimalMark` for the point; never a negative zero.
 void appendExact(std::string& out, double value, char decimalMark);
-// A percentage given in hundredths (0 to 10000) as the "0.00" pattern writes it. The
-// percentages of an estimate are 100 T and 100 - 100 T with T = N / 10000, so they are N and
-// 10000 - N hundredths: this writes what formatPattern(percent, "0.00") would, without its cost.
-void appendHundredths(std::string& out, int hundredths, char decimalMark);
-int hundredthsOfFemalePercent(double probability4) noexcept; // N, from T
 
 class CsvWriter {
 public:
@@ -30,6 +25,8 @@ public:
 
     void field(std::string_view text);
     void exact(double value);
+    // A percentage given in hundredths (0 to 10000), as formatHundredths writes it (the core's
+    // percent sentences are written the same way, from EstimationResult::femaleSteps).
     void hundredths(int n);
     void emptyFields(std::size_t n);
     void endRecord();
@@ -42,6 +39,8 @@ public:
 
 private:
     void separate();
+    // Quotes the number written from `start` when its decimal mark is the delimiter.
+    void quoteNumberFrom(std::size_t start);
 
     char delimiter_;
     char mark_;

@@ -383,16 +383,16 @@ void TestBatch::percentagesAsTheWindowsWriteThem()
     // The columns write the percentages from the hundredths; for every four-decimal probability
     // the estimate can give, that is what formatPattern writes for the window.
     for (int n = 1; n <= 10000; ++n) {
-        const double t = std::floor(n / 10000.0 * 10000.0) / 10000.0;
+        const double steps = std::floor(n / 10000.0 * 10000.0); // femaleSteps of P = n / 10000
+        const double t = steps / 10000.0;
         const double female = 100.0 * t;
         const double male = 100.0 - female;
         for (const char mark : {'.', ','}) {
-            const int hundredths = hundredthsOfFemalePercent(t);
-            std::string f, m;
-            appendHundredths(f, hundredths, mark);
-            appendHundredths(m, 10000 - hundredths, mark);
-            QCOMPARE(std::string_view(f), talumo::formatPattern(female, "0.00", mark).view());
-            QCOMPARE(std::string_view(m), talumo::formatPattern(male, "0.00", mark).view());
+            CsvWriter f(';', mark, "\n"), m(';', mark, "\n");
+            f.hundredths(static_cast<int>(steps));
+            m.hundredths(10000 - static_cast<int>(steps));
+            QCOMPARE(f.bytes(), talumo::formatPattern(female, "0.00", mark).view());
+            QCOMPARE(m.bytes(), talumo::formatPattern(male, "0.00", mark).view());
         }
     }
 }
@@ -602,6 +602,12 @@ void TestBatch::outputForm_data()
         << '.'
         << QByteArray("a,34.125,41,93,122,\"x, "
                       "y\",1.0770000000000035,0.7459258414845887,74.59,25.41,255.930275,");
+    // Decimal commas in a comma-separated file: every number that carries one is quoted, or
+    // each would split into two fields.
+    QTest::newRow("comma out with decimal commas")
+        << comma << ',' << ','
+        << QByteArray("a,\"34,125\",41,93,122,x; y,\"1,0770000000000035\",\"0,7459258414845887\","
+                      "\"74,59\",\"25,41\",\"255,930275\",");
     QTest::newRow("tab out, marks kept")
         << comma << '\t' << '\0'
         << QByteArray("a\t34.125\t41\t93\t122\tx; y\t1.0770000000000035\t");
@@ -619,7 +625,9 @@ void TestBatch::outputForm()
     const Run run = runOn(input, false, options);
     const QList<QByteArray> lines = run.output.split('\n');
     QVERIFY2(lines.value(1).startsWith(expectedRow), lines.value(1).constData());
-    QCOMPARE(parse(run.output, delimiter).first().size(), 6 + 15);
+    const QList<QStringList> rows = parse(run.output, delimiter);
+    QCOMPARE(rows.first().size(), 6 + 15);
+    QCOMPARE(rows.value(1).size(), 6 + 15);
 }
 
 void TestBatch::validationFigures()
