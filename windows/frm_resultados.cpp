@@ -107,7 +107,7 @@ frmResultados::frmResultados(Navigator& navigator) : FormWindow(WindowId::Result
     setRestoredBounds(1104, 1896, 7368, 7392);
 
     const Controls c = buildLayout(interior(), kLayout, kWindowFont);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         pnlResult[static_cast<std::size_t>(k)] = c.get<SSPanel>("pnlResult", k);
         lblMostMed[static_cast<std::size_t>(k)] = c.get<Label>("lblMostMed", k);
     }
@@ -160,7 +160,7 @@ void frmResultados::showInitial()
 
 void frmResultados::clearMeasurements()
 {
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         lblMostMed[static_cast<std::size_t>(k)]->setCaption(QString());
 }
 
@@ -179,7 +179,7 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     pnlResult[4]->setVisible(false);
     for (int line = 1; line <= talumo::kLastLine; ++line)
         lblResultados[static_cast<std::size_t>(line)]->setAutoSize(true);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         lblMostMed[static_cast<std::size_t>(k)]->setCaption(
             QString::fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
     lblResultLogito->setCaption(QString::fromUtf8(talumo::formatGeneral(r.logit, mark).view()));

@@ -7,6 +7,8 @@
 // parts with the number of spaces before each, joined at compile time; the static_asserts hold
 // each text to its known length in characters.
 
+#include "estimation/measurement.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -59,7 +61,7 @@ template <std::size_t N, std::size_t P> consteval Text<N> join(const std::array<
 }
 
 // The definitions of the four measurements (topics 1 to 4), quoted whole: their runs are short.
-inline constexpr std::array<std::string_view, 5> kDefinitions{
+inline constexpr std::array<std::string_view, kMeasurementCount + 1> kDefinitions{
     "",
     "PalMD-PalME é a distância do  forame  Palatino   Maior Direito  ao  forame Palatino Maior "
     "Esquerdo.",

@@ -23,22 +23,16 @@
 
 namespace talumo::batch {
 
-// The column names added to every row, after the input's own columns.
-inline constexpr std::array<std::string_view, 15> kAddedColumns{"logito",
-                                                                "P",
-                                                                "pct_feminino",
-                                                                "pct_masculino",
-                                                                "escore_feminino",
-                                                                "escore_masculino",
-                                                                "veredito_logistica",
-                                                                "veredito_discriminante",
-                                                                "veredito_PalMD-PalME",
-                                                                "veredito_Fi-Enp",
-                                                                "veredito_SfzD-SfzE",
-                                                                "veredito_B-L",
-                                                                "concordancia",
-                                                                "erro",
-                                                                "aviso"};
+// The columns added to every row, after the input's own: the numbers of the estimate, one
+// verdict per method, the concordance of the verdicts, then the row's errors and warnings.
+inline constexpr std::size_t kNumberColumns = 6;
+inline constexpr auto kAddedColumns = std::to_array<std::string_view>(
+    {"logito", "P", "pct_feminino", "pct_masculino", "escore_feminino", "escore_masculino",
+     "veredito_logistica", "veredito_discriminante", "veredito_PalMD-PalME", "veredito_Fi-Enp",
+     "veredito_SfzD-SfzE", "veredito_B-L", "concordancia", "erro", "aviso"});
+// The columns a row that is not estimated leaves empty: all but the errors and the warnings.
+inline constexpr std::size_t kResultColumns = kNumberColumns + kMethodCount + 1;
+static_assert(kAddedColumns.size() == kResultColumns + 2, "one name per added column");
 
 struct Options {
     bool validate = false;         // tally verdicts against the known-sex column

@@ -506,7 +506,7 @@ void Runner::writeRow(const InputRow& row, const EstimationResult* r)
         }
         w.text(concordance(*r));
     } else {
-        w.empty(13); // the twelve result columns and the concordance
+        w.empty(kResultColumns);
     }
     w.text(errors_);
     w.text(warnings_);

@@ -22,21 +22,20 @@ std::optional<Sex> parseSex(std::string_view text)
 
 std::string_view methodKey(int method)
 {
-    static constexpr std::array<std::string_view, kMethodCount> keys{
-        "logistica",     "discriminante",    "limite_PalMD-PalME",
-        "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"};
+    static constexpr auto keys =
+        std::to_array<std::string_view>({"logistica", "discriminante", "limite_PalMD-PalME",
+                                         "limite_Fi-Enp", "limite_SfzD-SfzE", "limite_B-L"});
+    static_assert(keys.size() == kMethodCount);
     return keys[static_cast<std::size_t>(method)];
 }
 
 std::string_view methodTitle(int method)
 {
-    static constexpr std::array<std::string_view, kMethodCount> titles{
-        "Regressão logística",
-        "Funções discriminantes",
-        "Limites de confiança de PalMD-PalME",
-        "Limites de confiança de Fi-Enp",
-        "Limites de confiança de SfzD-SfzE",
-        "Limites de confiança de B-L"};
+    static constexpr auto titles = std::to_array<std::string_view>(
+        {"Regressão logística", "Funções discriminantes", "Limites de confiança de PalMD-PalME",
+         "Limites de confiança de Fi-Enp", "Limites de confiança de SfzD-SfzE",
+         "Limites de confiança de B-L"});
+    static_assert(titles.size() == kMethodCount);
     return titles[static_cast<std::size_t>(method)];
 }
 

@@ -18,20 +18,21 @@ enum class Sex { Female, Male };
 // "F"/"M", "feminino"/"masculino", "female"/"male", in any case and with surrounding spaces.
 std::optional<Sex> parseSex(std::string_view text);
 
-// The six verdicts of one skull, in the order the tool lists them.
-inline constexpr int kMethodCount = 6;
+// The verdicts of one skull, in the order the tool lists them: the logistic regression, the
+// discriminant functions, then the confidence limits of each measurement.
 enum Method : int {
     kLogistic = 0,
     kDiscriminant = 1,
     kFirstLimit = 2, // kFirstLimit + k - 1 is the limits of measurement k
 };
+inline constexpr int kMethodCount = kFirstLimit + kMeasurementCount;
 
 std::string_view methodKey(int method);   // "logistica", "discriminante", "limite_PalMD-PalME", ...
 std::string_view methodTitle(int method); // Portuguese, for the text report
 
 Verdict verdictOf(const EstimationResult& r, int method);
 
-// How many of the six verdicts say F, M and I.
+// How many of the verdicts say F, M and I.
 std::array<int, kVerdictKinds> verdictCounts(const EstimationResult& r);
 
 // "F4 M2 I0": the same counts as text.
