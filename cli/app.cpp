@@ -17,6 +17,7 @@
 #include "cli/usage.h"
 #include "cli/validation_report.h"
 #include "estimation/estimate.h"
+#include "estimation/format.h"
 #include "estimation/measurement.h"
 #include "faces/carried_faces.h"
 #include "talumo/version.h"
@@ -97,8 +98,7 @@ private:
 // The decimal mark of the user's regional settings, as the windows use it.
 char systemDecimalMark()
 {
-    const QString mark = QLocale::system().decimalPoint();
-    return mark.size() == 1 && mark.at(0).unicode() < 0x80 ? mark.at(0).toLatin1() : '.';
+    return decimalMarkOf(QLocale::system().decimalPoint().toStdU16String());
 }
 
 std::string_view label(int k)

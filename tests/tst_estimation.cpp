@@ -62,6 +62,7 @@ private slots:
     void formatting();
     void estimateLines_data();
     void estimateLines();
+    void decimalMarkOfSetting();
     void scoresByHand_data();
     void scoresByHand();
     void limitBoundaries_data();
@@ -256,6 +257,16 @@ void EstimationTest::estimateLines()
                            r.femaleScore, r.maleScore})
         QVERIFY(std::isfinite(v));
     QCOMPARE(r.hasMalePercentLine(), !lines.at(1).isEmpty());
+}
+
+void EstimationTest::decimalMarkOfSetting()
+{
+    // The regional setting's mark, as both the windows and the batch tool take it.
+    QCOMPARE(decimalMarkOf(u","), ',');
+    QCOMPARE(decimalMarkOf(u"."), '.');
+    QCOMPARE(decimalMarkOf(u"\u066B"), '.'); // the Arabic decimal separator: not one byte
+    QCOMPARE(decimalMarkOf(u",,"), '.');
+    QCOMPARE(decimalMarkOf(u""), '.');
 }
 
 void EstimationTest::scoresByHand_data()
