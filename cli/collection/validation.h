@@ -62,4 +62,13 @@ struct MethodFigures {
 
 MethodFigures figures(const ValidationTally& tally, int method);
 
+// The labels of a method's table, the same in the text report and in the XLSX sheet.
+inline constexpr std::string_view kSexByVerdictLabel = "sexo real \\ veredito";
+inline constexpr std::array<std::string_view, 2> kKnownSexLabels{"F (feminino)", "M (masculino)"};
+inline constexpr std::string_view kOverallAccuracyLabel = "acerto geral";
+inline constexpr std::string_view kUndeterminedLabel = "indeterminados";
+inline constexpr std::string_view kAccuracyWhenDeterminedLabel = "acerto entre os determinados";
+inline constexpr std::string_view kUndeterminedNote =
+    "Um veredito indeterminado (I) conta como não acerto.";
+
 } // namespace talumo::batch

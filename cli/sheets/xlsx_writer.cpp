@@ -553,32 +553,31 @@ void XlsxRowWriter::addValidation(const ValidationTally& tally)
         const auto& c = tally.counts[static_cast<std::size_t>(method)];
         put(0, methodTitle(method), bold_);
         ++row;
-        put(0, "sexo real \\ veredito", bold_);
+        put(0, kSexByVerdictLabel, bold_);
         put(1, "F", bold_);
         put(2, "M", bold_);
         put(3, "I", bold_);
         put(4, "acerto", bold_);
         ++row;
-        const std::array<std::string_view, 2> sexes{"F (feminino)", "M (masculino)"};
         const std::array<std::optional<double>, 2> accuracies{f.femaleAccuracy, f.maleAccuracy};
         for (std::size_t s = 0; s < 2; ++s) {
-            put(0, sexes[s]);
+            put(0, kKnownSexLabels[s]);
             for (std::size_t v = 0; v < 3; ++v)
                 count(static_cast<lxw_col_t>(1 + v), c[s][v]);
             share(4, accuracies[s]);
             ++row;
         }
-        put(0, "acerto geral");
+        put(0, kOverallAccuracyLabel);
         share(4, f.overallAccuracy);
         ++row;
-        put(0, "indeterminados");
+        put(0, kUndeterminedLabel);
         share(4, f.undeterminedShare);
         ++row;
-        put(0, "acerto entre os determinados");
+        put(0, kAccuracyWhenDeterminedLabel);
         share(4, f.accuracyWhenDetermined);
         row += 2;
     }
-    put(0, "Um veredito indeterminado (I) conta como não acerto.");
+    put(0, kUndeterminedNote);
     check(worksheet_set_column(sheet, 0, 0, 32, nullptr));
     check(worksheet_set_column(sheet, 1, 4, 10, nullptr));
 }
