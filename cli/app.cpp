@@ -477,10 +477,10 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         // A memory limit met by a long record or many threads: a failure like any other, the
         // earlier output left as it was.
         result = Result();
-        result.outcome = Outcome::Failed;
+        result.outcome = ExitStatus::Failed;
         result.reason = std::string(kOutOfMemory);
     }
-    if (result.outcome == Outcome::Failed) {
+    if (result.outcome == ExitStatus::Failed) {
         if (result.outputFailed)
             return failOut(result.reason);
         file.discard();

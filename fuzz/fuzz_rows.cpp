@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(parts.messages == whole.messages, "reading in parts changed the messages");
     require(sameCounts(parts.result, whole.result), "reading in parts changed the result");
 
-    if (whole.result.outcome == Outcome::Failed)
+    if (whole.result.outcome == ExitStatus::Failed)
         return 0;
 
     const Result& r = whole.result;

@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Options options;
     options.maxMessages = 3;
     const Result result = run(rows, &writer, options, [](std::string_view) {});
-    if (result.outcome == Outcome::Failed) {
+    if (result.outcome == ExitStatus::Failed) {
         require(!result.reason.empty(), "a failed run says why");
         return 0;
     }

@@ -57,15 +57,13 @@ struct Options {
     StartThread startThread;
 };
 
-using Outcome = ExitStatus;
-
 // The reason of a run that ran out of memory.
 inline constexpr std::string_view kOutOfMemory =
     "memória insuficiente para ler a coleção (um limite de memória do processo, como ulimit -v, "
     "ou do contêiner); com menos threads (--threads 1) ela cabe em menos memória";
 
 struct Result {
-    Outcome outcome = Outcome::Done;
+    ExitStatus outcome = ExitStatus::Done;
     std::string reason;        // with Failed: one line saying why, in Portuguese
     bool outputFailed = false; // with Failed: the output could not be written (reason says why)
     std::uint64_t rows = 0, written = 0, estimated = 0, withErrors = 0, withWarnings = 0;

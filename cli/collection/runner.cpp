@@ -521,7 +521,7 @@ void Runner::finish()
         return;
     result.unshown = unshown_;
     if (result.withErrors)
-        result.outcome = Outcome::RowErrors;
+        result.outcome = ExitStatus::RowErrors;
 }
 
 Result run(RowSource& in, RowWriter* out, const Options& options, const Diagnostics& diagnostics)

@@ -39,12 +39,12 @@ public:
     void lookBelowHeader(RowSource& in);
     void row(const InputRow& row);
     bool flush();
-    bool failed() const { return result.outcome == Outcome::Failed; }
+    bool failed() const { return result.outcome == ExitStatus::Failed; }
     void finish();
 
     void fatal(std::string reason)
     {
-        result.outcome = Outcome::Failed;
+        result.outcome = ExitStatus::Failed;
         result.reason = std::move(reason);
     }
     void failWrite();

@@ -161,8 +161,8 @@ void TestBatch::rows_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("outcome");
 
-    const int ok = static_cast<int>(Outcome::Done);
-    const int bad = static_cast<int>(Outcome::RowErrors);
+    const int ok = static_cast<int>(ExitStatus::Done);
+    const int bad = static_cast<int>(ExitStatus::RowErrors);
     const QStringList percents{QStringLiteral("pct_feminino"), QStringLiteral("pct_masculino")};
     const QStringList errors{QStringLiteral("id"), QStringLiteral("erro")};
 
@@ -475,7 +475,7 @@ void TestBatch::cannotBeRead()
     QFETCH(bool, validate);
     QFETCH(QString, reason);
     const Run run = runOn(input, validate);
-    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Failed));
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Failed));
     QCOMPARE(QString::fromStdString(run.result.reason), reason);
 }
 
@@ -540,7 +540,7 @@ void TestBatch::encodings()
     QFETCH(QString, notice);
     const Run run = runOn(input);
     QVERIFY2(run.result.reason.empty(), run.result.reason.c_str());
-    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::RowErrors));
+    QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::RowErrors));
     const QByteArray out = run.output.startsWith("\xEF\xBB\xBF") ? run.output.mid(3) : run.output;
     QVERIFY(talumo::csv::isValidUtf8(
         std::string_view(out.constData(), static_cast<std::size_t>(out.size()))));
@@ -570,7 +570,7 @@ void TestBatch::ownOutputReadAgain()
     // The output fed back: the earlier results are replaced, not repeated.
     const Run first = runOn(kHeader + "a,34,41,93,122\n");
     const Run second = runOn(first.output);
-    QCOMPARE(static_cast<int>(second.result.outcome), static_cast<int>(Outcome::Done));
+    QCOMPARE(static_cast<int>(second.result.outcome), static_cast<int>(ExitStatus::Done));
     const QList<QStringList> rows = parse(second.output, ',');
     QCOMPARE(rows.first(), parse(first.output, ',').first());
     QCOMPARE(rows[1], parse(first.output, ',')[1]);
@@ -578,7 +578,7 @@ void TestBatch::ownOutputReadAgain()
 
     // Only some of the result names: refused, so that no column name appears twice.
     const Run clash = runOn("PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,P,aviso\n34,41,93,122,1,x\n");
-    QCOMPARE(static_cast<int>(clash.result.outcome), static_cast<int>(Outcome::Failed));
+    QCOMPARE(static_cast<int>(clash.result.outcome), static_cast<int>(ExitStatus::Failed));
     QVERIFY2(QString::fromStdString(clash.result.reason).contains(QStringLiteral("P, aviso")),
              clash.result.reason.c_str());
 }
@@ -722,7 +722,7 @@ QString differences(const Run& a, const Run& b)
     const Result& y = b.result;
     if (x.outcome != y.outcome || x.reason != y.reason || x.outputFailed != y.outputFailed)
         d << QString::fromStdString("ended \"" + x.reason + "\" against \"" + y.reason + "\"");
-    if (x.outcome == Outcome::Failed)
+    if (x.outcome == ExitStatus::Failed)
         return d.join(QStringLiteral("; ")); // the counts of a failed run are not told
     if (summary(x, true) != summary(y, true) || x.unshown != y.unshown)
         d << QString::fromStdString(summary(x, true) + " against " + summary(y, true));
@@ -830,7 +830,7 @@ void TestBatch::partsGiveTheSameRun()
     options.maxMessages = 7;
     const std::size_t piece = input.size() > 100000 ? 65536 : 5;
     const Run rowByRow = runOn(input, validate, options, piece);
-    QVERIFY(rowByRow.result.outcome != Outcome::Failed || input.size() < 100);
+    QVERIFY(rowByRow.result.outcome != ExitStatus::Failed || input.size() < 100);
     for (const std::size_t part : {1, 2, 3, 5, 8, 13, 64, 1000, 65536, 1 << 20}) {
         if (static_cast<std::size_t>(input.size()) / part > 20000)
             continue;

@@ -427,14 +427,14 @@ void TestRowsHostile::firstLinesThatSayWhy()
         options.threads = threads;
         const Run run = runOn(input, options);
         if (estimated) {
-            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Done));
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Done));
             QCOMPARE(run.result.estimated, std::uint64_t{1});
             QVERIFY2(run.messages.join('\n').contains(says), qPrintable(run.messages.join('\n')));
             QVERIFY(run.output.contains("ok,1.0770000000000035") ||
                     run.output.contains("ok;1,0770000000000035") ||
                     run.output.contains("ok\t1.0770000000000035"));
         } else {
-            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Failed));
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Failed));
             QVERIFY2(QString::fromStdString(run.result.reason).contains(says),
                      run.result.reason.c_str());
         }
@@ -481,7 +481,7 @@ void TestRowsHostile::utf8RowsOfAWindows1252File()
             options.threads = threads;
             options.partBytes = 7;
             const Run run = runOn(input, options, piece);
-            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(Outcome::Done));
+            QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Done));
             QVERIFY(run.messages.first().contains("Windows-1252"));
             QStringList lines;
             for (const QString& m : run.messages.filter(QStringLiteral("texto em UTF-8")))
