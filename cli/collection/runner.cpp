@@ -148,6 +148,34 @@ void Runner::addProblem(std::string& column, const csv::Record& record, std::siz
 
 bool Runner::header(const csv::Record& record, const InputForm& form)
 {
+    const char outDelimiter = chooseForms(form);
+    if (record.truncated && record.fields.size() >= csv::Limits{}.maxFields) {
+        fatal("o cabeçalho tem mais de " + std::to_string(csv::Limits{}.maxFields) +
+              " colunas, o máximo de uma linha");
+        return false;
+    }
+    std::vector<std::string_view> added;
+    if (!readColumns(record, added) || !checkAddedColumns(added))
+        return false;
+    result.delimiter = form.delimiter;
+    result.hasSexColumn = sex_ != kNone;
+    if (options_.validate && sex_ == kNone) {
+        fatal("a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
+        return false;
+    }
+    if (!checkHeaderRecord(record))
+        return false;
+
+    outputForm_.delimiter = outDelimiter;
+    outputForm_.decimalMark = mark_;
+    outputForm_.lineEnding = form.lineEnding;
+    outputForm_.byteOrderMark = form.byteOrderMark;
+    return writeHeader();
+}
+
+// The input's form and the output's, from the header's reading; gives the output's delimiter.
+char Runner::chooseForms(const InputForm& form)
+{
     delimiter_ = form.delimiter;
     typed_ = form.typed;
     // A spreadsheet's text cell has no delimiter to clash with a decimal comma.
@@ -157,18 +185,19 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
             : outDelimiter == ';'      ? ','
                                        : '.';
     rewriteMeasurements_ = options_.outputDecimalMark != 0;
-    if (record.truncated && record.fields.size() >= csv::Limits{}.maxFields) {
-        fatal("o cabeçalho tem mais de " + std::to_string(csv::Limits{}.maxFields) +
-              " colunas, o máximo de uma linha");
-        return false;
-    }
+    return outDelimiter;
+}
+
+// The header's columns: the measurements (each once, all four), an earlier run's results, the
+// identifier and the sex; false with the reason.
+bool Runner::readColumns(const csv::Record& record, std::vector<std::string_view>& added)
+{
     measurement_.fill(kNone);
     auto table = std::make_shared<Columns>();
     table->dropped.assign(record.fields.size(), false);
     table->measurementOf.assign(record.fields.size(), 0);
     columns_ = table;
     std::string missing;
-    std::vector<std::string_view> added;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         std::string name;
         csv::appendReplacingInvalidUtf8(name, record.fields[i]);
@@ -205,6 +234,11 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
         lacksMeasurements_ = true;
         return false;
     }
+    return true;
+}
+
+bool Runner::checkAddedColumns(std::vector<std::string_view>& added)
+{
     // A file that already has the result columns is an earlier output: its results are
     // replaced. Some of those names alone would give the output two columns of one name.
     std::sort(added.begin(), added.end());
@@ -225,12 +259,12 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
             "(logito a aviso); "
             "elas foram substituídas pelas desta estimativa");
     }
-    result.delimiter = form.delimiter;
-    result.hasSexColumn = sex_ != kNone;
-    if (options_.validate && sex_ == kNone) {
-        fatal("a validação precisa de uma coluna de sexo conhecido (\"sexo\" ou \"sex\")");
-        return false;
-    }
+    return true;
+}
+
+// What the header record itself may not be: too long, or with a quote that never closes.
+bool Runner::checkHeaderRecord(const csv::Record& record)
+{
     if (record.invalidUtf8Field != kNone) {
         ++messages_;
         (*diagnostics_)("linha " + std::to_string(record.line) +
@@ -244,11 +278,11 @@ bool Runner::header(const csv::Record& record, const InputForm& form)
         fatal("o cabeçalho não pôde ser lido: aspas abertas nele não se fecham");
         return false;
     }
+    return true;
+}
 
-    outputForm_.delimiter = outDelimiter;
-    outputForm_.decimalMark = mark_;
-    outputForm_.lineEnding = form.lineEnding;
-    outputForm_.byteOrderMark = form.byteOrderMark;
+bool Runner::writeHeader()
+{
     if (!out_)
         return true;
     std::vector<std::string_view> columns;

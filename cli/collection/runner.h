@@ -71,6 +71,11 @@ private:
     {
         addProblem(warnings_, record, field, text, value, true);
     }
+    char chooseForms(const InputForm& form);
+    bool readColumns(const csv::Record& record, std::vector<std::string_view>& added);
+    bool checkAddedColumns(std::vector<std::string_view>& added);
+    bool checkHeaderRecord(const csv::Record& record);
+    bool writeHeader();
     std::string columnName(std::size_t field) const;
     bool isMeasurementColumn(std::size_t field) const
     {
