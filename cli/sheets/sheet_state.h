@@ -37,6 +37,7 @@ struct Merge {
 };
 
 struct XlsxTargets;
+struct XlsxCellXml;
 
 // The last day count either format shows: 9999-12-31.
 inline constexpr double kLastSerial = 2958465.99999;
@@ -88,6 +89,10 @@ struct SheetSource::State : SheetGuard {
     bool countOf(const QXmlStreamAttributes& a, QLatin1String attribute, std::uint64_t most,
                  std::uint64_t& count);
     bool xlsxRow();
+    bool xlsxRowNumber();
+    bool xlsxCell(std::uint32_t& column);
+    void readXlsxCell(XlsxCellXml& c);
+    bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
     bool odsRow();
     bool odsCells(std::uint64_t row);
     CellValue odsCell(const QXmlStreamAttributes& a, const QString& shown, std::uint64_t column,

@@ -114,6 +114,16 @@ std::string resolvedTarget(const std::string& base, std::string_view target)
 } // namespace
 
 // The parts a workbook's relationships name: empty where one leaves the container.
+// A cell's element as it was read, before its value is made of it.
+struct XlsxCellXml {
+    QString type;  // t: "s" a shared text, "str" a formula's text, "b", "d", "e", "inlineStr"
+    int style = 0; // s: the cell style, which says whether a number is a date
+    QString value; // <v>
+    bool hasValue = false, formula = false;
+    QString inlineText; // <is>
+    bool hasInline = false;
+};
+
 struct XlsxTargets {
     std::map<std::string, std::string> byId;
     std::string sharedStrings, styles;
@@ -369,22 +379,8 @@ bool SheetSource::State::xlsxRow()
             return false;
         if (!xml.isStartElement() || xml.name() != u"row")
             continue;
-        const QStringView r = xml.attributes().value(QLatin1String("r"));
-        std::uint32_t number = rowNumber + 1;
-        if (!r.isEmpty()) {
-            bool ok = false;
-            const qulonglong given = r.toULongLong(&ok);
-            if (!ok || given <= rowNumber)
-                return fail("a planilha está danificada: a linha " + utf8(r) +
-                            " vem fora de ordem");
-            number =
-                given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
-        }
-        if (number > limits.maxRows) {
-            return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
-                        ", o limite do formato; nada foi lido dela");
-        }
-        rowNumber = number;
+        if (!xlsxRowNumber())
+            return false;
         earn(1, 0);
         cells.clear();
         std::uint32_t column = 0;
@@ -394,101 +390,140 @@ bool SheetSource::State::xlsxRow()
                 break;
             if (!xml.isStartElement() || xml.name() != u"c")
                 continue;
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView ref = attributes.value(QLatin1String("r"));
-            std::uint32_t refRow = 0;
-            const std::uint32_t least = column; // the one after the cell before
-            if (!ref.isEmpty() && !parseReference(ref, column, refRow))
-                return fail("a planilha está danificada: a célula " + utf8(ref) +
-                            " não tem um nome válido");
-            // A cell twice in a row would give one column two values, and readers differ on
-            // which is shown.
-            if (column < least)
-                return fail("a planilha está danificada: a célula " + utf8(ref) +
-                            " vem fora de ordem ou repetida na sua linha");
-            if (column >= limits.maxColumns)
-                return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
-                            ", o limite do formato");
-            const QString type = attributes.value(QLatin1String("t")).toString();
-            const int style = attributes.value(QLatin1String("s")).toInt();
-            QString value;
-            bool hasValue = false, formula = false;
-            QString inline_;
-            bool hasInline = false;
-            while (step(xml, *part, partName)) {
-                if (xml.isEndElement() && xml.name() == u"c")
-                    break;
-                if (!xml.isStartElement())
-                    continue;
-                if (xml.name() == u"v") {
-                    value = elementText(xml, *part, partName);
-                    hasValue = !value.isEmpty(); // an empty value is none (openpyxl writes one with
-                                                 // a formula)
-                } else if (xml.name() == u"f") {
-                    formula = true;
-                    skip(xml, *part, partName);
-                } else if (xml.name() == u"is") {
-                    inline_ = xlsxText(xml, *part, sheetPart);
-                    hasInline = true;
-                } else {
-                    skip(xml, *part, partName);
-                }
-            }
-            if (!failure.empty())
+            if (!xlsxCell(column))
                 return false;
-            CellValue cell;
-            if (hasInline || type == u"inlineStr") {
-                cell.text = utf8(inline_);
-            } else if (!hasValue) {
-                if (formula) {
-                    notesOfRow.emplace_back(column,
-                                            columnLetters(column) + std::to_string(rowNumber));
-                }
-            } else if (type == u"s") {
-                bool ok = false;
-                const qulonglong index = value.toULongLong(&ok);
-                if (!ok || index >= shared.size())
-                    return fail("a planilha está danificada: a célula " + columnLetters(column) +
-                                std::to_string(rowNumber) + " aponta para um texto que não existe");
-                cell.text = shared[index];
-            } else if (type == u"str" || type == u"e") {
-                cell.text = utf8(unescaped(value));
-            } else if (type == u"b") {
-                cell.type = CellType::Boolean;
-                cell.number = value.trimmed() == u"1" ? 1.0 : 0.0;
-                cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
-            } else if (type == u"d") {
-                if (const auto serial = serialOfIso(utf8(value))) {
-                    cell.type = CellType::Date;
-                    cell.number = *serial;
-                    cell.text = isoOfSerial(*serial);
-                } else {
-                    cell.text = utf8(value);
-                }
-            } else if (const auto n = numberOf(utf8(value))) {
-                const bool date = style >= 0 &&
-                                  static_cast<std::size_t>(style) < dateStyles.size() &&
-                                  dateStyles[static_cast<std::size_t>(style)];
-                const double serial = *n + (date1904 ? 1462.0 : 0.0);
-                if (date && serial >= 0.0 && serial <= kLastSerial) {
-                    cell.type = CellType::Date;
-                    cell.number = serial;
-                    cell.text = isoOfSerial(serial);
-                } else {
-                    cell.type = CellType::Number;
-                    cell.number = *n;
-                    cell.text = shortest(*n);
-                }
-            } else {
-                cell.text = utf8(value); // a number cell whose value is no number: kept as text
-            }
-            if (!addCell(column, cell))
-                return false;
-            ++column;
         }
         return failure.empty();
     }
     return false;
+}
+
+// The number of the <row> just started, after the row before and within the format's rows.
+bool SheetSource::State::xlsxRowNumber()
+{
+    const QStringView r = xml.attributes().value(QLatin1String("r"));
+    std::uint32_t number = rowNumber + 1;
+    if (!r.isEmpty()) {
+        bool ok = false;
+        const qulonglong given = r.toULongLong(&ok);
+        if (!ok || given <= rowNumber)
+            return fail("a planilha está danificada: a linha " + utf8(r) + " vem fora de ordem");
+        number = given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
+    }
+    if (number > limits.maxRows) {
+        return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
+                    ", o limite do formato; nada foi lido dela");
+    }
+    rowNumber = number;
+    return true;
+}
+
+// The <c> element just started, as the row's cell of `column` or the one its reference names;
+// `column` moves past it.
+bool SheetSource::State::xlsxCell(std::uint32_t& column)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const QStringView ref = attributes.value(QLatin1String("r"));
+    std::uint32_t refRow = 0;
+    const std::uint32_t least = column; // the one after the cell before
+    if (!ref.isEmpty() && !parseReference(ref, column, refRow))
+        return fail("a planilha está danificada: a célula " + utf8(ref) +
+                    " não tem um nome válido");
+    // A cell twice in a row would give one column two values, and readers differ on
+    // which is shown.
+    if (column < least)
+        return fail("a planilha está danificada: a célula " + utf8(ref) +
+                    " vem fora de ordem ou repetida na sua linha");
+    if (column >= limits.maxColumns)
+        return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
+                    ", o limite do formato");
+    XlsxCellXml c;
+    c.type = attributes.value(QLatin1String("t")).toString();
+    c.style = attributes.value(QLatin1String("s")).toInt();
+    readXlsxCell(c);
+    if (!failure.empty())
+        return false;
+    CellValue cell;
+    if (!xlsxCellValue(c, column, cell))
+        return false;
+    if (!addCell(column, cell))
+        return false;
+    ++column;
+    return true;
+}
+
+// The children of a <c> element: its value, its formula, its inline text.
+void SheetSource::State::readXlsxCell(XlsxCellXml& c)
+{
+    const std::string& partName = sheetPart;
+    while (step(xml, *part, partName)) {
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v") {
+            c.value = elementText(xml, *part, partName);
+            c.hasValue = !c.value.isEmpty(); // an empty value is none (openpyxl writes one with
+                                             // a formula)
+        } else if (xml.name() == u"f") {
+            c.formula = true;
+            skip(xml, *part, partName);
+        } else if (xml.name() == u"is") {
+            c.inlineText = xlsxText(xml, *part, sheetPart);
+            c.hasInline = true;
+        } else {
+            skip(xml, *part, partName);
+        }
+    }
+}
+
+// What a cell holds, by its type and style; false when it names a shared text that is not there.
+bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell)
+{
+    if (c.hasInline || c.type == u"inlineStr") {
+        cell.text = utf8(c.inlineText);
+    } else if (!c.hasValue) {
+        if (c.formula) {
+            notesOfRow.emplace_back(column, columnLetters(column) + std::to_string(rowNumber));
+        }
+    } else if (c.type == u"s") {
+        bool ok = false;
+        const qulonglong index = c.value.toULongLong(&ok);
+        if (!ok || index >= shared.size())
+            return fail("a planilha está danificada: a célula " + columnLetters(column) +
+                        std::to_string(rowNumber) + " aponta para um texto que não existe");
+        cell.text = shared[index];
+    } else if (c.type == u"str" || c.type == u"e") {
+        cell.text = utf8(unescaped(c.value));
+    } else if (c.type == u"b") {
+        cell.type = CellType::Boolean;
+        cell.number = c.value.trimmed() == u"1" ? 1.0 : 0.0;
+        cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
+    } else if (c.type == u"d") {
+        if (const auto serial = serialOfIso(utf8(c.value))) {
+            cell.type = CellType::Date;
+            cell.number = *serial;
+            cell.text = isoOfSerial(*serial);
+        } else {
+            cell.text = utf8(c.value);
+        }
+    } else if (const auto n = numberOf(utf8(c.value))) {
+        const bool date = c.style >= 0 && static_cast<std::size_t>(c.style) < dateStyles.size() &&
+                          dateStyles[static_cast<std::size_t>(c.style)];
+        const double serial = *n + (date1904 ? 1462.0 : 0.0);
+        if (date && serial >= 0.0 && serial <= kLastSerial) {
+            cell.type = CellType::Date;
+            cell.number = serial;
+            cell.text = isoOfSerial(serial);
+        } else {
+            cell.type = CellType::Number;
+            cell.number = *n;
+            cell.text = shortest(*n);
+        }
+    } else {
+        cell.text = utf8(c.value); // a number cell whose value is no number: kept as text
+    }
+    return true;
 }
 
 } // namespace talumo::batch
