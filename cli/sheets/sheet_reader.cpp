@@ -225,7 +225,8 @@ bool SheetSource::State::chooseSheet(const std::vector<std::string>& names,
             return fail("todas as folhas da planilha estão ocultas (" + quotedList(names) +
                         "); dê --planilha com o nome de uma delas");
         if (chosen > 0) {
-            const std::vector<std::string> passed(names.begin(), names.begin() + chosen);
+            const std::vector<std::string> passed(
+                names.begin(), names.begin() + static_cast<std::ptrdiff_t>(chosen));
             notice = (chosen == 1 ? "a primeira folha, " : "as primeiras folhas, ") +
                      quotedList(passed) + (chosen == 1 ? ", está oculta" : ", estão ocultas") +
                      "; lida a folha \"" + names[chosen] +
