@@ -82,13 +82,11 @@ constexpr std::string_view shownLogit(int k)
 {
     return kReference.logit[static_cast<std::size_t>(k)].shown;
 }
-constexpr std::string_view shownFemale(int k)
+enum class Function { Female, Male }; // the discriminant functions
+constexpr std::string_view shown(Function f, int k)
 {
-    return kReference.female[static_cast<std::size_t>(k)].shown;
-}
-constexpr std::string_view shownMale(int k)
-{
-    return kReference.male[static_cast<std::size_t>(k)].shown;
+    const auto& c = f == Function::Female ? kReference.female : kReference.male;
+    return c[static_cast<std::size_t>(k)].shown;
 }
 constexpr std::string_view formulaName(int k)
 {
@@ -96,7 +94,7 @@ constexpr std::string_view formulaName(int k)
 }
 
 // Pieces joined with no spaces between them.
-template <std::size_t P> consteval auto joined(const std::array<std::string_view, P>& pieces)
+template <std::size_t P> constexpr auto joined(const std::array<std::string_view, P>& pieces)
 {
     std::array<Part, P> parts{};
     for (std::size_t i = 0; i < P; ++i)
@@ -153,23 +151,23 @@ static_assert(characters(kHowTo.view()) == 928);
 // Topic 7, three lines each. The female constant is shown as 245.31922 (the estimation uses
 // 245.1922); each keeps its own value.
 // A discriminant function's three lines in the help, from its shown coefficients.
-template <std::string_view (*Shown)(int)> struct FunctionLines {
-    static constexpr auto line1Parts = joined(
-        std::to_array<std::string_view>({Shown(0), " + ", Shown(1), "x(", formulaName(1), ")"}));
+template <Function F> struct FunctionLines {
+    static constexpr auto line1Parts = joined(std::to_array<std::string_view>(
+        {shown(F, 0), " + ", shown(F, 1), "x(", formulaName(1), ")"}));
     static constexpr auto line1 = join<bytes(line1Parts)>(line1Parts);
     static constexpr auto line2Parts = joined(std::to_array<std::string_view>(
-        {"+ ", Shown(2), "x(", formulaName(2), ") + ", Shown(3), "x(", formulaName(3), ")"}));
+        {"+ ", shown(F, 2), "x(", formulaName(2), ") + ", shown(F, 3), "x(", formulaName(3), ")"}));
     static constexpr auto line2 = join<bytes(line2Parts)>(line2Parts);
     static constexpr auto line3Parts =
-        joined(std::to_array<std::string_view>({"+ ", Shown(4), "x(", formulaName(4), ")"}));
+        joined(std::to_array<std::string_view>({"+ ", shown(F, 4), "x(", formulaName(4), ")"}));
     static constexpr auto line3 = join<bytes(line3Parts)>(line3Parts);
 };
 
 inline constexpr std::array kFemaleFunctionParts{
     Part{0, "  Fem=  - "},
-    Part{0, FunctionLines<shownFemale>::line1.view()},
-    Part{24, FunctionLines<shownFemale>::line2.view()},
-    Part{17, FunctionLines<shownFemale>::line3.view()},
+    Part{0, FunctionLines<Function::Female>::line1.view()},
+    Part{24, FunctionLines<Function::Female>::line2.view()},
+    Part{17, FunctionLines<Function::Female>::line3.view()},
 };
 inline constexpr auto kFemaleFunction = join<bytes(kFemaleFunctionParts)>(kFemaleFunctionParts);
 static_assert(characters(kFemaleFunctionParts[0].text) + characters(kFemaleFunctionParts[1].text) ==
@@ -178,9 +176,9 @@ static_assert(characters(kFemaleFunction.view()) == 137);
 
 inline constexpr std::array kMaleFunctionParts{
     Part{0, "Masc=  - "},
-    Part{0, FunctionLines<shownMale>::line1.view()},
-    Part{19, FunctionLines<shownMale>::line2.view()},
-    Part{13, FunctionLines<shownMale>::line3.view()},
+    Part{0, FunctionLines<Function::Male>::line1.view()},
+    Part{19, FunctionLines<Function::Male>::line2.view()},
+    Part{13, FunctionLines<Function::Male>::line3.view()},
 };
 inline constexpr auto kMaleFunction = join<bytes(kMaleFunctionParts)>(kMaleFunctionParts);
 static_assert(characters(kMaleFunctionParts[0].text) + characters(kMaleFunctionParts[1].text) ==
@@ -193,17 +191,18 @@ inline constexpr auto kResultsLogitParts = joined(std::to_array<std::string_view
      "x(", formulaName(3), ") - ", shownLogit(4), "x(", formulaName(4), ")="}));
 inline constexpr auto kResultsLogit = join<bytes(kResultsLogitParts)>(kResultsLogitParts);
 
-template <std::string_view (*Shown)(int)> struct FunctionLine {
+template <Function F> struct FunctionLine {
     static constexpr auto parts = joined(std::to_array<std::string_view>(
-        {Shown(0), " + ", Shown(1), "x(", formulaName(1), ") + ", Shown(2), "x(", formulaName(2),
-         ") + ", Shown(3), "x(", formulaName(3), ") + ", Shown(4), "x(", formulaName(4), ")"}));
+        {shown(F, 0), " + ", shown(F, 1), "x(", formulaName(1), ") + ", shown(F, 2), "x(",
+         formulaName(2), ") + ", shown(F, 3), "x(", formulaName(3), ") + ", shown(F, 4), "x(",
+         formulaName(4), ")"}));
     static constexpr auto text = join<bytes(parts)>(parts);
 };
-inline constexpr std::array kResultsFemaleParts{Part{0, "  Fem= -"},
-                                                Part{0, FunctionLine<shownFemale>::text.view()}};
+inline constexpr std::array kResultsFemaleParts{
+    Part{0, "  Fem= -"}, Part{0, FunctionLine<Function::Female>::text.view()}};
 inline constexpr auto kResultsFemale = join<bytes(kResultsFemaleParts)>(kResultsFemaleParts);
 inline constexpr std::array kResultsMaleParts{Part{0, "Masc= -"},
-                                              Part{0, FunctionLine<shownMale>::text.view()}};
+                                              Part{0, FunctionLine<Function::Male>::text.view()}};
 inline constexpr auto kResultsMale = join<bytes(kResultsMaleParts)>(kResultsMaleParts);
 
 } // namespace talumo::windows::help
