@@ -3,20 +3,23 @@
 #include "cli/app.h"
 
 #include "cli/arguments.h"
-#include "cli/batch.h"
 #include "cli/case_file.h"
-#include "cli/csv_rows.h"
-#include "cli/exit_status.h"
-#include "cli/output_file.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/csv_rows.h"
+#include "cli/collection/exit_status.h"
+#include "cli/collection/output_file.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/runner.h"
 #include "cli/reference_digest.h"
 #include "cli/report.h"
-#include "cli/sheet_reader.h"
+#include "cli/sheets/sheet_reader.h"
+#include "cli/sheets/xlsx_writer.h"
 #include "cli/signing.h"
 #include "cli/single.h"
 #include "cli/usage.h"
 #include "cli/validation_report.h"
-#include "cli/xlsx_writer.h"
 #include "estimation/estimate.h"
+#include "estimation/format.h"
 #include "estimation/measurement.h"
 #include "faces/carried_faces.h"
 #include "talumo/version.h"
@@ -97,8 +100,7 @@ private:
 // The decimal mark of the user's regional settings, as the windows use it.
 char systemDecimalMark()
 {
-    const QString mark = QLocale::system().decimalPoint();
-    return mark.size() == 1 && mark.at(0).unicode() < 0x80 ? mark.at(0).toLatin1() : '.';
+    return decimalMarkOf(QLocale::system().decimalPoint().toStdU16String());
 }
 
 std::string_view label(int k)
@@ -331,39 +333,50 @@ bool hasSpreadsheetName(const QString& path)
     return false;
 }
 
-ExitStatus collection(const Request& request, StandardOutput& standardOutput)
+ExitStatus failInput(const QString& inName, const QString& why)
 {
-    const QString& inPath = request.input;
-    const bool fromStdin = inPath == QLatin1String("-");
-    QString inName = fromStdin ? QStringLiteral("entrada padrão") : shownPath(inPath);
-    const auto failIn = [&](const QString& why) {
-        say(QStringLiteral("%1: %2").arg(inName, why));
-        return ExitStatus::Failed;
-    };
+    say(QStringLiteral("%1: %2").arg(inName, why));
+    return ExitStatus::Failed;
+}
+
+// A collection's input, opened, with its first bytes read.
+struct CollectionInput {
     std::FILE* in = stdin;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned{nullptr, &std::fclose};
     std::string head;
     bool spreadsheet = false;
-    if (fromStdin) {
+};
+
+// Opens the input and tells a spreadsheet's container from text by its first bytes; false once
+// the reason is said.
+bool openInput(const Request& request, const QString& inName, CollectionInput& input)
+{
+    const QString& inPath = request.input;
+    const auto failIn = [&](const QString& why) {
+        failInput(inName, why);
+        return false;
+    };
+    std::string& head = input.head;
+    if (inPath == QLatin1String("-")) {
         // A spreadsheet's container is read from its end: it needs the file itself.
         head.resize(8);
-        head.resize(std::fread(head.data(), 1, head.size(), in));
+        head.resize(std::fread(head.data(), 1, head.size(), input.in));
         if (kindOfHead(head) != FileKind::Other)
             return failIn(QStringLiteral("é uma planilha, que não pode vir da entrada padrão; dê "
                                          "o nome do arquivo em --entrada"));
     } else {
         if (isFolder(inPath))
             return failIn(openError(EISDIR));
-        owned.reset(std::fopen(pathBytes(inPath).constData(), "rb"));
-        if (!owned)
+        input.owned.reset(std::fopen(pathBytes(inPath).constData(), "rb"));
+        if (!input.owned)
             return failIn(openError(errno));
-        in = owned.get();
+        input.in = input.owned.get();
         // The first bytes tell a spreadsheet's container from text, whatever the name says.
         head.resize(8);
-        head.resize(std::fread(head.data(), 1, head.size(), in));
+        head.resize(std::fread(head.data(), 1, head.size(), input.in));
         switch (kindOfHead(head)) {
         case FileKind::Zip:
-            spreadsheet = true;
+            input.spreadsheet = true;
             break;
         case FileKind::OleCompound:
             return failIn(QStringLiteral(
@@ -378,40 +391,116 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
             break;
         }
     }
-    if (!spreadsheet && !request.sheet.isEmpty())
+    if (!input.spreadsheet && !request.sheet.isEmpty())
         return failIn(QStringLiteral(
             "--planilha só vale com uma planilha XLSX ou ODS, e esta entrada é CSV"));
+    return true;
+}
 
+// Opens the output the request names: its file, standard output, or none (validation alone);
+// false once the reason is said, an output that is the input itself among them.
+bool openOutput(const Request& request, std::FILE* in, StandardOutput& standardOutput,
+                OutputFile& file, OutputFile*& output)
+{
     const bool toFile = request.wantsOutputFile();
-    const bool xlsx = request.outputFormat == Request::Format::Xlsx;
+    const bool fromStdin = request.input == QLatin1String("-");
     if (toFile &&
-        (fromStdin ? sameFile(in, -1, request.output) : samePath(inPath, request.output))) {
+        (fromStdin ? sameFile(in, -1, request.output) : samePath(request.input, request.output))) {
         say(QStringLiteral("a saída não pode ser o próprio arquivo de entrada (%1)")
                 .arg(shownPath(request.output)));
-        return ExitStatus::Failed;
+        return false;
     }
     // Appended to its own input, the run would read what it writes, without end.
     if (!toFile && !request.validate && sameFile(in, STDOUT_FILENO)) {
         say(QStringLiteral("a saída padrão é o próprio arquivo de entrada; grave a saída em outro "
                            "arquivo (-o ARQUIVO)"));
-        return ExitStatus::Failed;
+        return false;
     }
-    OutputFile file;
-    OutputFile* output = nullptr;
     if (toFile) {
         if (!file.open(pathBytes(request.output).toStdString())) {
             say(file.error());
-            return ExitStatus::Failed;
+            return false;
         }
         output = &file;
     } else if (!request.validate) {
         output = &standardOutput.file();
     }
+    return true;
+}
+
+// The writer of the rows, XLSX or CSV, over `output`; false once the reason is said.
+bool openWriter(const Request& request, OutputFile* output, std::unique_ptr<OutputSink>& sink,
+                std::unique_ptr<RowWriter>& writer, XlsxRowWriter*& workbook)
+{
+    if (output && request.outputFormat == Request::Format::Xlsx) {
+        auto w = std::make_unique<XlsxRowWriter>();
+        XlsxScratch scratch;
+        scratch.memory = request.scratchInMemory;
+        scratch.folder = pathBytes(request.scratchFolder).toStdString();
+        if (!w->open(scratch)) {
+            say(QStringLiteral("não foi possível gravar %1: %2")
+                    .arg(QString::fromStdString(output->name()),
+                         QString::fromStdString(w->error())));
+            return false;
+        }
+        workbook = w.get();
+        writer = std::move(w);
+    } else if (output) {
+        sink = std::make_unique<OutputSink>(*output);
+        writer = std::make_unique<CsvRowWriter>(*sink);
+    }
+    return true;
+}
+
+Options collectionOptions(const Request& request)
+{
+    Options options;
+    options.validate = request.validate;
+    options.outputDelimiter = request.outputDelimiter;
+    options.outputDecimalMark = request.outputDecimalMark;
+    options.threads = request.threads
+                          ? request.threads
+                          : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    return options;
+}
+
+// The run: a CSV collection written as CSV (or not written) is read in parts on every core; a
+// spreadsheet's rows, and rows going into one, come one by one.
+Result runCollection(RowSource* source, FileSource* csvFile, OutputSink* sink, RowWriter* writer,
+                     const Options& options, const Diagnostics& tell)
+{
+    try {
+        return source                ? run(*source, writer, options, tell)
+               : options.threads > 1 ? runInParts(*csvFile, sink, options, tell)
+                                     : run(*csvFile, sink, options, tell);
+    } catch (const std::bad_alloc&) {
+        // A memory limit met by a long record or many threads: a failure like any other, the
+        // earlier output left as it was.
+        Result result;
+        result.outcome = ExitStatus::Failed;
+        result.reason = std::string(kOutOfMemory);
+        return result;
+    }
+}
+
+ExitStatus collection(const Request& request, StandardOutput& standardOutput)
+{
+    const QString& inPath = request.input;
+    QString inName =
+        inPath == QLatin1String("-") ? QStringLiteral("entrada padrão") : shownPath(inPath);
+    const auto failIn = [&](const QString& why) { return failInput(inName, why); };
+    CollectionInput input;
+    if (!openInput(request, inName, input))
+        return ExitStatus::Failed;
+    OutputFile file;
+    OutputFile* output = nullptr;
+    if (!openOutput(request, input.in, standardOutput, file, output))
+        return ExitStatus::Failed;
 
     std::unique_ptr<RowSource> source;
     std::optional<FileSource> csvFile;
-    if (spreadsheet) {
-        owned.reset();
+    if (input.spreadsheet) {
+        input.owned.reset();
         auto sheet = std::make_unique<SheetSource>();
         if (!sheet->open(pathBytes(inPath).toStdString(), request.sheet.toStdString()))
             return failIn(QString::fromStdString(sheet->failure()));
@@ -421,29 +510,14 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
                                              QString::fromStdString(sheet->notice())));
         source = std::move(sheet);
     } else {
-        csvFile.emplace(in, std::move(head));
+        csvFile.emplace(input.in, std::move(input.head));
     }
 
     std::unique_ptr<OutputSink> sink;
     std::unique_ptr<RowWriter> writer;
     XlsxRowWriter* workbook = nullptr;
-    if (output && xlsx) {
-        auto w = std::make_unique<XlsxRowWriter>();
-        XlsxScratch scratch;
-        scratch.memory = request.scratchInMemory;
-        scratch.folder = pathBytes(request.scratchFolder).toStdString();
-        if (!w->open(scratch)) {
-            say(QStringLiteral("não foi possível gravar %1: %2")
-                    .arg(QString::fromStdString(output->name()),
-                         QString::fromStdString(w->error())));
-            return ExitStatus::Failed;
-        }
-        workbook = w.get();
-        writer = std::move(w);
-    } else if (output) {
-        sink = std::make_unique<OutputSink>(*output);
-        writer = std::make_unique<CsvRowWriter>(*sink);
-    }
+    if (!openWriter(request, output, sink, writer, workbook))
+        return ExitStatus::Failed;
     const auto failOut = [&](const std::string& why) {
         if (output->failed()) {
             if (output == &file)
@@ -455,30 +529,13 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         return ExitStatus::Failed;
     };
 
-    Options options;
-    options.validate = request.validate;
-    options.outputDelimiter = request.outputDelimiter;
-    options.outputDecimalMark = request.outputDecimalMark;
-    options.threads = request.threads
-                          ? request.threads
-                          : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const Options options = collectionOptions(request);
     const Diagnostics tell = [](std::string_view line) { say(line); };
-    // A CSV collection written as CSV (or not written) is read in parts on every core; a
-    // spreadsheet's rows, and rows going into one, come one by one.
     if (!source && workbook)
         source = std::make_unique<CsvRowSource>(*csvFile, tell);
-    Result result;
-    try {
-        result = source ? run(*source, writer.get(), options, tell)
-                        : run(*csvFile, sink.get(), options, tell);
-    } catch (const std::bad_alloc&) {
-        // A memory limit met by a long record or many threads: a failure like any other, the
-        // earlier output left as it was.
-        result = Result();
-        result.outcome = Outcome::Failed;
-        result.reason = std::string(kOutOfMemory);
-    }
-    if (result.outcome == Outcome::Failed) {
+    const Result result = runCollection(source.get(), csvFile ? &*csvFile : nullptr, sink.get(),
+                                        writer.get(), options, tell);
+    if (result.outcome == ExitStatus::Failed) {
         if (result.outputFailed)
             return failOut(result.reason);
         file.discard();
@@ -493,7 +550,7 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         if (!workbook->finish(*output))
             return failOut(workbook->error());
     }
-    if (toFile && !file.commit()) {
+    if (request.wantsOutputFile() && !file.commit()) {
         say(file.error());
         return ExitStatus::Failed;
     }

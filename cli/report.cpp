@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/report.h"
 
+#include "cli/collection/validation.h"
 #include "cli/reference_digest.h"
-#include "cli/validation.h"
 #include "cli/validation_report.h"
 #include "estimation/constants.h"
 #include "estimation/format.h"

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/single.h"
 
-#include "cli/fields.h"
-#include "cli/text_util.h"
-#include "cli/validation.h"
+#include "cli/collection/fields.h"
+#include "cli/collection/text_util.h"
+#include "cli/collection/validation.h"
 #include "estimation/format.h"
 #include "estimation/measurement.h"
 #include "estimation/reading.h"

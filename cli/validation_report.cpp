@@ -108,7 +108,14 @@ std::string validationText(const ValidationTally& tally, char mark)
                " linha(s) sem sexo reconhecido e " + std::to_string(tally.rowsWithErrors) +
                " linha(s) com erro.\n";
     }
-    out += "Um veredito indeterminado (I) conta como não acerto.\n";
+    out += kUndeterminedNote;
+    out += "\n";
+    // A label and its colon, then the figure in a column of its own.
+    const auto label = [](std::string_view text, std::size_t width, std::string_view colon) {
+        std::string s = "  " + std::string(text) + std::string(colon);
+        s.resize(std::max(s.size(), width), ' ');
+        return s;
+    };
 
     for (int method = 0; method < kMethodCount; ++method) {
         const MethodFigures f = figures(tally, method);
@@ -116,28 +123,28 @@ std::string validationText(const ValidationTally& tally, char mark)
         out += "\n";
         out += methodTitle(method);
         out += "\n";
-        out += "  acerto nos femininos:         " +
+        out += label("acerto nos femininos", 32, ":") +
                fraction(f.femalesRight, f.females, f.femaleAccuracy, mark) + "\n";
-        out += "  acerto nos masculinos:        " +
+        out += label("acerto nos masculinos", 32, ":") +
                fraction(f.malesRight, f.males, f.maleAccuracy, mark) + "\n";
         out +=
-            "  acerto geral:                 " +
+            label(kOverallAccuracyLabel, 32, ":") +
             fraction(f.femalesRight + f.malesRight, f.females + f.males, f.overallAccuracy, mark) +
             "\n";
-        out += "  indeterminados:               " +
+        out += label(kUndeterminedLabel, 32, ":") +
                fraction(f.undetermined, f.females + f.males, f.undeterminedShare, mark) + "\n";
-        out += "  acerto entre os determinados: " + percent(f.accuracyWhenDetermined, mark) + "\n";
+        out += label(kAccuracyWhenDeterminedLabel, 32, ":") +
+               percent(f.accuracyWhenDetermined, mark) + "\n";
 
         std::size_t width = 3;
         for (const auto& row : c) {
             for (const std::uint64_t n : row)
                 width = std::max(width, std::to_string(n).size());
         }
-        out += "  sexo real \\ veredito  " + padLeft("F", width) + "  " + padLeft("M", width) +
-               "  " + padLeft("I", width) + "\n";
-        const char* names[] = {"  F (feminino)          ", "  M (masculino)         "};
+        out += label(kSexByVerdictLabel, 24, "") + padLeft("F", width) + "  " +
+               padLeft("M", width) + "  " + padLeft("I", width) + "\n";
         for (std::size_t s = 0; s < 2; ++s) {
-            out += names[s];
+            out += label(kKnownSexLabels[s], 24, "");
             for (std::size_t v = 0; v < 3; ++v)
                 out += (v ? "  " : "") + padLeft(std::to_string(c[s][v]), width);
             out += "\n";

@@ -5,6 +5,7 @@
 #include "estimation/measurement.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace talumo {
@@ -88,5 +89,27 @@ inline constexpr ReferenceConstants kReference{
          "Masc: 125.67 à 129.22 mm"},
     }},
 };
+
+// Whether every constant of `r` is written: a row left out of a table would compute as zero,
+// so each must carry its shown text (the logit has no coefficient of measurement 1).
+constexpr bool isComplete(const ReferenceConstants& r)
+{
+    for (std::size_t k = 0; k <= kMeasurementCount; ++k) {
+        if ((k != 1 && r.logit[k].shown.empty()) || r.female[k].shown.empty() ||
+            r.male[k].shown.empty())
+            return false;
+        if (k == 0)
+            continue;
+        const ConfidenceLimits& l = r.limits[k];
+        for (const Constant* c : {&l.femaleLower, &l.femaleUpper, &l.maleLower, &l.maleUpper}) {
+            if (c->shown.empty())
+                return false;
+        }
+        if (l.femaleShown.empty() || l.maleShown.empty())
+            return false;
+    }
+    return true;
+}
+static_assert(isComplete(kReference), "every reference constant is written");
 
 } // namespace talumo

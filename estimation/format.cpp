@@ -16,33 +16,6 @@ void replacePoint(char* first, char* last, char decimalMark)
     std::replace(first, last, '.', decimalMark);
 }
 
-// |value| rounded to `decimals` places, as a whole number of steps of 10^-decimals, half to even
-// on the exact binary value as to_chars rounds it; false where this short way does not apply.
-// The product |value| * 10^decimals is held exactly as p + error, so a product that rounded onto
-// a half step goes the way its error points, and only an exact tie goes to the even neighbour.
-// A few times faster than to_chars, which matters: two percentages are formatted per estimate.
-bool roundedSteps(double value, int decimals, std::uint64_t& steps)
-{
-    static constexpr double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-    if (decimals < 0 || decimals > 4)
-        return false;
-    const double scale = kScale[decimals];
-    const double magnitude = std::fabs(value);
-    const double p = magnitude * scale;
-    if (!(p < 0x1p52))
-        return false; // beyond this the product's spacing passes a half step, or not finite
-    const double error = std::fma(magnitude, scale, -p); // exact: magnitude * scale = p + error
-    const double n = std::rint(p);                       // the nearest integer, ties to even
-    const double f = p - n;                              // exact, within a half step of zero
-    double rounded = n;
-    if (f == 0.5 && error > 0)
-        rounded = n + 1;
-    else if (f == -0.5 && error < 0)
-        rounded = n - 1;
-    steps = static_cast<std::uint64_t>(rounded);
-    return true;
-}
-
 } // namespace
 
 NumberText formatPattern(double value, std::string_view pattern, char decimalMark) noexcept
@@ -67,38 +40,6 @@ NumberText formatPattern(double value, std::string_view pattern, char decimalMar
         return text;
     }
 
-    std::uint64_t steps = 0;
-    if (roundedSteps(value, decimals, steps)) {
-        // Written in place from the right: the decimals, the mark, the whole digits padded
-        // with zeros to the pattern's minimum, the sign.
-        std::uint64_t whole = steps;
-        for (int i = 0; i < decimals; ++i)
-            whole /= 10;
-        int width = 1;
-        for (std::uint64_t w = whole; w >= 10; w /= 10)
-            ++width;
-        width = std::max(width, wholeDigits);
-        const bool negative = std::signbit(value);
-        const auto size =
-            static_cast<std::size_t>(negative + width + (decimals > 0 ? 1 + decimals : 0));
-        if (size <= NumberText::kCapacity) {
-            char* d = out + size;
-            for (int i = 0; i < decimals; ++i) {
-                *--d = static_cast<char>('0' + steps % 10);
-                steps /= 10;
-            }
-            if (decimals > 0)
-                *--d = decimalMark;
-            for (int i = 0; i < width; ++i) {
-                *--d = static_cast<char>('0' + steps % 10);
-                steps /= 10;
-            }
-            if (negative)
-                *--d = '-';
-            text.size_ = size;
-            return text;
-        }
-    }
     const auto [digitsEnd, error] =
         std::to_chars(out, end, value, std::chars_format::fixed, decimals);
     if (error != std::errc{}) {

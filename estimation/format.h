@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace talumo {
@@ -23,6 +24,14 @@ private:
     std::array<char, kCapacity> buffer_{};
     std::size_t size_ = 0;
 };
+
+// The decimal mark written for a regional setting's mark, given as the toolkit gives it (UTF-16):
+// numbers are written with one byte for the mark, so a mark of another length, or outside
+// ASCII, falls back to the point.
+constexpr char decimalMarkOf(std::u16string_view mark) noexcept
+{
+    return mark.size() == 1 && mark[0] < 0x80 ? static_cast<char>(mark[0]) : '.';
+}
 
 // Formats by a digit pattern such as "0.00", "00.00" or "0.0000": the zeros before the point
 // are the least number of whole digits, those after it the number of decimals; the value is

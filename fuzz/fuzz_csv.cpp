@@ -8,7 +8,7 @@
 // numbers that add up, the limits kept, UTF-8 judged as an independent decoder judges it, the
 // records of a file without quotes as a plain split gives them, and quoted records that write
 // back and read again the same.
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 #include "fuzz/require.h"
 
 #include <algorithm>

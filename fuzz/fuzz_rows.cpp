@@ -7,10 +7,12 @@
 // threads; one output record per input record, in order, each with the
 // header's number of fields; and every record estimated without an error carries the input's
 // own fields through byte for byte.
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
-#include "cli/input_encoding.h"
-#include "cli/text_util.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/parallel_run.h"
+#include "cli/collection/runner.h"
+#include "cli/collection/text_util.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/csv/input_encoding.h"
 #include "fuzz/require.h"
 
 #include <algorithm>
@@ -135,10 +137,12 @@ Run runOn(std::string_view file, std::size_t piece, const Options& options)
     PiecesSource source(file, piece);
     StringSink sink;
     Run run;
-    run.result = batch::run(source, &sink, options, [&](std::string_view line) {
+    const batch::Diagnostics tell = [&](std::string_view line) {
         run.messages += line;
         run.messages += '\n';
-    });
+    };
+    run.result = options.threads > 1 ? batch::runInParts(source, &sink, options, tell)
+                                     : batch::run(source, &sink, options, tell);
     run.output = std::move(sink.bytes);
     return run;
 }
@@ -244,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(parts.messages == whole.messages, "reading in parts changed the messages");
     require(sameCounts(parts.result, whole.result), "reading in parts changed the result");
 
-    if (whole.result.outcome == Outcome::Failed)
+    if (whole.result.outcome == ExitStatus::Failed)
         return 0;
 
     const Result& r = whole.result;

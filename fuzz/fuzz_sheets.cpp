@@ -7,10 +7,11 @@
 // per row read, each with the header's fields; and every row estimated without an error carries
 // the fields the reader gave through byte for byte. Memory is bounded by the limits below (run
 // with -rss_limit_mb), whatever the nesting or the counts in the file.
-#include "cli/batch.h"
-#include "cli/csv_reader.h"
-#include "cli/csv_rows.h"
-#include "cli/sheet_reader.h"
+#include "cli/collection/batch.h"
+#include "cli/collection/csv_rows.h"
+#include "cli/collection/runner.h"
+#include "cli/csv/csv_reader.h"
+#include "cli/sheets/sheet_reader.h"
 #include "fuzz/require.h"
 
 #include <charconv>
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Options options;
     options.maxMessages = 3;
     const Result result = run(rows, &writer, options, [](std::string_view) {});
-    if (result.outcome == Outcome::Failed) {
+    if (result.outcome == ExitStatus::Failed) {
         require(!result.reason.empty(), "a failed run says why");
         return 0;
     }

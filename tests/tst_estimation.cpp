@@ -62,6 +62,9 @@ private slots:
     void formatting();
     void estimateLines_data();
     void estimateLines();
+    void decimalMarkOfSetting();
+    void scoresByHand_data();
+    void scoresByHand();
     void limitBoundaries_data();
     void limitBoundaries();
     void percentsFromSteps_data();
@@ -254,6 +257,52 @@ void EstimationTest::estimateLines()
                            r.femaleScore, r.maleScore})
         QVERIFY(std::isfinite(v));
     QCOMPARE(r.hasMalePercentLine(), !lines.at(1).isEmpty());
+}
+
+void EstimationTest::decimalMarkOfSetting()
+{
+    // The regional setting's mark, as both the windows and the batch tool take it.
+    QCOMPARE(decimalMarkOf(u","), ',');
+    QCOMPARE(decimalMarkOf(u"."), '.');
+    QCOMPARE(decimalMarkOf(u"\u066B"), '.'); // the Arabic decimal separator: not one byte
+    QCOMPARE(decimalMarkOf(u",,"), '.');
+    QCOMPARE(decimalMarkOf(u""), '.');
+}
+
+void EstimationTest::scoresByHand_data()
+{
+    // Each score from its formula by hand: L = 33.968 - 0.1522 m2 - 0.2236 m3 - 0.048 m4,
+    // Fem = -245.1922 + 2.19388 m1 + 2.5227 m2 + 2.1209 m3 + 1.02936 m4,
+    // Masc = -274.0098 + 2.37371 m1 + 2.4074 m2 + 2.23445 m3 + 1.06889 m4. One measurement at
+    // a time shows each coefficient with its own measurement.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<double>("logit");
+    QTest::addColumn<double>("femaleScore");
+    QTest::addColumn<double>("maleScore");
+    QTest::newRow("PalMD-PalME alone")
+        << QStringList{"1", "0", "0", "0"} << 33.968 << -242.99832 << -271.63609;
+    QTest::newRow("Fi-Enp alone") << QStringList{"0", "1", "0", "0"} << 33.8158 << -242.6695
+                                  << -271.6024;
+    QTest::newRow("SfzD-SfzE alone")
+        << QStringList{"0", "0", "1", "0"} << 33.7444 << -243.0713 << -271.77535;
+    QTest::newRow("B-L alone") << QStringList{"0", "0", "0", "1"} << 33.92 << -244.16284
+                               << -272.94091;
+    QTest::newRow("typical female")
+        << QStringList{"34", "41", "93", "122"} << 1.077 << 255.65604 << 243.60817;
+    QTest::newRow("typical male") << QStringList{"36", "44", "98", "128"} << -0.7856 << 284.39256
+                                  << 273.16338;
+}
+
+void EstimationTest::scoresByHand()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(double, logit);
+    QFETCH(double, femaleScore);
+    QFETCH(double, maleScore);
+    const EstimationResult r = estimate(read(entries));
+    QCOMPARE(r.logit, logit);
+    QCOMPARE(r.femaleScore, femaleScore);
+    QCOMPARE(r.maleScore, maleScore);
 }
 
 void EstimationTest::limitBoundaries_data()

@@ -4,11 +4,13 @@
 // what a calculation writes into it. Run under a point locale and under pt_BR.
 #include "support/window_fixture.h"
 
+#include "estimation/constants.h"
 #include "windows/frm_resultados.h"
 #include "windows/layout.h"
 
 #include <QLocale>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 using namespace talumo::app;
 using namespace talumo::windows;
@@ -43,6 +45,8 @@ private slots:
     void transitions();
     void fixedTexts_data();
     void fixedTexts();
+    void formulasShowWhatIsComputed_data();
+    void formulasShowWhatIsComputed();
     void resultsInUserLocale();
     void sentencesSizeThemselves();
     void oneHalfEmptiesLineTwo();
@@ -197,6 +201,46 @@ void ResultsWindowTest::fixedTexts_data()
     QTest::newRow("denominator") << "Label4" << "1 + e";
     QTest::newRow("first value name") << "lblPFSB(1)" << "PalmDPalmE=";
     // clang-format on
+}
+
+void ResultsWindowTest::formulasShowWhatIsComputed_data()
+{
+    // Each formula's numbers, in the order shown, and the coefficients the estimate computes
+    // with: the logit has no term of measurement 1.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<double>>("computed");
+    const auto& r = talumo::kReference;
+    QTest::newRow("logit") << "Label16"
+                           << QList<double>{r.logit[0].value, r.logit[2].value, r.logit[3].value,
+                                            r.logit[4].value};
+    const auto all = [](const auto& c) {
+        return QList<double>{c[0].value, c[1].value, c[2].value, c[3].value, c[4].value};
+    };
+    QTest::newRow("female function") << "lblRot(3)" << all(r.female);
+    QTest::newRow("male function") << "lblRot(4)" << all(r.male);
+}
+
+void ResultsWindowTest::formulasShowWhatIsComputed()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<double>, computed);
+    auto* label = results().findChild<Label*>(name);
+    QVERIFY(label);
+    QList<double> shown;
+    static const QRegularExpression number(QStringLiteral("(-?)\\s*(\\d+[.,]\\d+)"));
+    for (const QRegularExpressionMatch& m : number.globalMatch(label->caption())) {
+        const double magnitude =
+            m.captured(2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        shown << (m.captured(1).isEmpty() ? magnitude : -magnitude);
+    }
+    // The one difference the formulas keep: the female constant is shown as 245.31922 and
+    // computed as 245.1922.
+    if (name == QLatin1String("lblRot(3)")) {
+        QCOMPARE(shown.value(0), -245.31922);
+        QCOMPARE(computed.value(0), -245.1922);
+        shown[0] = computed[0];
+    }
+    QCOMPARE(shown, computed);
 }
 
 void ResultsWindowTest::fixedTexts()

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pattern form rounds by its own short way for values of up to 2^52 steps; it must give,
-// character for character, the text of fixed notation from to_chars, padded to the pattern.
+// The pattern form must give, character for character, the text of fixed notation from
+// to_chars, padded to the pattern, rounding halves as the exact binary value says.
 #include "estimation/format.h"
 
 #include <QTest>

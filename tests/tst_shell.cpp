@@ -275,6 +275,67 @@ struct Model {
     }
 };
 
+// What the program does against what the model expects, after an action whose own check gave
+// `after`: the first fault found, or "".
+QString brokenInvariant(WindowRegistry& r, Model& m, const ScriptedOperations& ops,
+                        const QString& after)
+{
+    QString wrong = after;
+    if (wrong.isEmpty() && r.ended() != m.ended)
+        wrong = QStringLiteral("program ended: %1, expected %2").arg(r.ended()).arg(m.ended);
+    for (const WindowId id : kAllWindows) {
+        if (!wrong.isEmpty() || m.ended)
+            break;
+        const Life expected = m.of(id);
+        const Life actual = !r.exists(id)   ? Life::Absent
+                            : r.isShown(id) ? Life::Shown
+                                            : Life::Hidden;
+        if (actual != expected)
+            wrong = QStringLiteral("window %1 is %2, expected %3")
+                        .arg(int(id))
+                        .arg(int(actual))
+                        .arg(int(expected));
+    }
+    QHash<QString, int> onScreen;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && ++onScreen[w->objectName()] > 1)
+            wrong = QStringLiteral("two %1 on screen").arg(w->objectName());
+    }
+    if (wrong.isEmpty() && !m.ended && r.exists(WindowId::Resultados)) {
+        frmResultados& res = r.resultados();
+        QString panels, buttons, items;
+        for (int k = 1; k <= 4; ++k)
+            panels += res.pnlResult[static_cast<std::size_t>(k)]->isHidden() ? QString()
+                                                                             : QString::number(k);
+        const auto letters = [](bool c, bool n, bool s) {
+            return QString(c ? "C" : "") + (n ? "N" : "") + (s ? "S" : "");
+        };
+        buttons = letters(res.cmdContinuacao->isEnabled(), res.cmdCalcNov->isEnabled(),
+                          res.cmdSair->isEnabled());
+        items = letters(res.mnuContinuacao->isEnabled(), res.mnuCalcNov->isEnabled(),
+                        res.mnuSair->isEnabled());
+        const QString expectedPanels = m.resultsPage == 0   ? "1234"
+                                       : m.resultsPage == 1 ? "12"
+                                                            : "34";
+        if (panels != expectedPanels || buttons != m.buttons || items != m.items)
+            wrong = QStringLiteral("results panels %1 buttons %2 items %3, expected %4 %5 %6")
+                        .arg(panels, buttons, items, expectedPanels, m.buttons, m.items);
+    }
+    if (wrong.isEmpty() && !m.ended && r.exists(WindowId::Entrada) &&
+        r.entrada().cmdEntra->text() != m.entradaCaption)
+        wrong = QStringLiteral("opening button reads %1, expected %2")
+                    .arg(r.entrada().cmdEntra->text(), m.entradaCaption);
+    if (wrong.isEmpty() && !m.ended) {
+        if (QWidget* focus = QApplication::focusWidget(); focus && !focus->window()->isVisible())
+            wrong =
+                QStringLiteral("focus on %1 in a window not on screen").arg(focus->objectName());
+        if (!ops.unexpectedQuestions.isEmpty())
+            wrong = QStringLiteral("unexpected question: ") +
+                    ops.unexpectedQuestions.join(QLatin1Char(','));
+    }
+    return wrong;
+}
+
 } // namespace
 
 void ShellTest::explore()
@@ -585,62 +646,7 @@ void ShellTest::explore()
             m.endIfNothingOnScreen();
         const QString after = chosen.check && !m.ended ? chosen.check() : QString();
 
-        // The invariants.
-        QString wrong = after;
-        if (wrong.isEmpty() && r.ended() != m.ended)
-            wrong = QStringLiteral("program ended: %1, expected %2").arg(r.ended()).arg(m.ended);
-        for (const WindowId id : kAllWindows) {
-            if (!wrong.isEmpty() || m.ended)
-                break;
-            const Life expected = m.of(id);
-            const Life actual = !r.exists(id)   ? Life::Absent
-                                : r.isShown(id) ? Life::Shown
-                                                : Life::Hidden;
-            if (actual != expected)
-                wrong = QStringLiteral("window %1 is %2, expected %3")
-                            .arg(int(id))
-                            .arg(int(actual))
-                            .arg(int(expected));
-        }
-        QHash<QString, int> onScreen;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && ++onScreen[w->objectName()] > 1)
-                wrong = QStringLiteral("two %1 on screen").arg(w->objectName());
-        }
-        if (wrong.isEmpty() && !m.ended && r.exists(WindowId::Resultados)) {
-            frmResultados& res = r.resultados();
-            QString panels, buttons, items;
-            for (int k = 1; k <= 4; ++k)
-                panels += res.pnlResult[static_cast<std::size_t>(k)]->isHidden()
-                              ? QString()
-                              : QString::number(k);
-            const auto letters = [](bool c, bool n, bool s) {
-                return QString(c ? "C" : "") + (n ? "N" : "") + (s ? "S" : "");
-            };
-            buttons = letters(res.cmdContinuacao->isEnabled(), res.cmdCalcNov->isEnabled(),
-                              res.cmdSair->isEnabled());
-            items = letters(res.mnuContinuacao->isEnabled(), res.mnuCalcNov->isEnabled(),
-                            res.mnuSair->isEnabled());
-            const QString expectedPanels = m.resultsPage == 0   ? "1234"
-                                           : m.resultsPage == 1 ? "12"
-                                                                : "34";
-            if (panels != expectedPanels || buttons != m.buttons || items != m.items)
-                wrong = QStringLiteral("results panels %1 buttons %2 items %3, expected %4 %5 %6")
-                            .arg(panels, buttons, items, expectedPanels, m.buttons, m.items);
-        }
-        if (wrong.isEmpty() && !m.ended && r.exists(WindowId::Entrada) &&
-            r.entrada().cmdEntra->text() != m.entradaCaption)
-            wrong = QStringLiteral("opening button reads %1, expected %2")
-                        .arg(r.entrada().cmdEntra->text(), m.entradaCaption);
-        if (wrong.isEmpty() && !m.ended) {
-            if (QWidget* focus = QApplication::focusWidget();
-                focus && !focus->window()->isVisible())
-                wrong = QStringLiteral("focus on %1 in a window not on screen")
-                            .arg(focus->objectName());
-            if (!f.ops.unexpectedQuestions.isEmpty())
-                wrong = QStringLiteral("unexpected question: ") +
-                        f.ops.unexpectedQuestions.join(QLatin1Char(','));
-        }
+        const QString wrong = brokenInvariant(r, m, f.ops, after);
         if (!wrong.isEmpty()) {
             fail(wrong);
             QFAIL(qPrintable(wrong));

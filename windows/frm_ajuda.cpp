@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_ajuda.h"
 
+#include "estimation/measurement.h"
 #include "windows/controls.h"
 #include "windows/help_texts.h"
 #include "windows/layout.h"
@@ -227,7 +228,7 @@ void frmAjuda::mostrarTopico(int k)
     for (QWidget* w :
          std::initializer_list<QWidget*>{pnlProb, pnlFLD, imgAjuda, lblAjuda, pnlLC, lblUtiliza})
         w->setVisible(false);
-    if (k >= 1 && k <= 4) {
+    if (k >= 1 && k <= kMeasurementCount) {
         imgAjuda->setGeometry(pxRect(720, 2160, 4212, 3852));
         setFontSize(lblAjuda, 9.6);
         lblAjuda->setGeometry(pxRect(1440, 1080, 2772, 972));

@@ -38,13 +38,15 @@ constexpr ControlSpec kLayout[] = {
 // clang-format on
 
 // The four figures, drawn at these pixel sizes and stretched by every box that shows them.
-const std::array<Picture, 5> kFigures{{
+const auto kFigures = std::to_array<Picture>({
     {},
     {QStringLiteral(":/figures/figure1.svg"), {342, 249}},
     {QStringLiteral(":/figures/figure2.svg"), {291, 242}},
     {QStringLiteral(":/figures/figure3.svg"), {250, 233}},
     {QStringLiteral(":/figures/figure4.svg"), {284, 250}},
-}};
+});
+static_assert(std::tuple_size_v<decltype(kFigures)> == kMeasurementCount + 1,
+              "one per measurement");
 
 } // namespace
 
@@ -60,7 +62,7 @@ frmEntrada::frmEntrada(Navigator& navigator) : FormWindow(WindowId::Entrada, nav
     setAccessibleName(QStringLiteral("TALUMO")); // read as a word, not letter by letter
     const Controls c = buildLayout(interior(), kLayout, kDialogFont);
     cmdEntra = c.get<SSCommand>("cmdEntra");
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         imgPFSB[i] = c.get<ImageBox>("imgPFSB", k);
         imgPFSB[i]->setPicture(kFigures[i]);

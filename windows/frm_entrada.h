@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "estimation/measurement.h"
 #include "windows/form_window.h"
 
 #include <array>
@@ -40,7 +41,7 @@ public:
     void cmdEntraClick();
 
     SSCommand* cmdEntra = nullptr;
-    std::array<ImageBox*, 5> imgPFSB{};
+    std::array<ImageBox*, kMeasurementCount + 1> imgPFSB{};
     std::array<Label*, 9> lblInforProg{}; // elements 0, 1, 2, 4, 5 and 8
 
 private:

@@ -5,6 +5,7 @@
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 #include "windows/controls.h"
+#include "windows/help_texts.h"
 #include "windows/layout.h"
 #include "windows/locale_text.h"
 #include "windows/navigator.h"
@@ -47,8 +48,8 @@ constexpr ControlSpec kLayout[] = {
     {"lblResultados(6)", Kind::Label, "pnlResult(4)", 3120, 2160, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"lblResultados(7)", Kind::Label, "pnlResult(4)", 3120, 3000, 5172, 252, "", kWindowFont, kNavy, kWhite},
     {"pnlResult(3)", Kind::Panel, "Panel3D1", 4920, 1080, 8892, 1332, "", {}, kNoColour, kGrey},
-    {"lblRot(4)", Kind::Label, "pnlResult(3)", 120, 600, 7935, 195, "Masc= -274.00980 + 2.37371x(PalmDPalmE) + 2.40740x(Fi-Enp) + 2.23445x(SfzDSfzE) + " "1.06889x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
-    {"lblRot(3)", Kind::Label, "pnlResult(3)", 120, 360, 7935, 195, "  Fem= -245.31922 + 2.19388x(PalmDPalmE) + 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE) + " "1.02936x(B-L)", kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(4)", Kind::Label, "pnlResult(3)", 120, 600, 7935, 195, help::kResultsMale.c_str(), kWindowFont, kBlack, kGrey, kAutoSize},
+    {"lblRot(3)", Kind::Label, "pnlResult(3)", 120, 360, 7935, 195, help::kResultsFemale.c_str(), kWindowFont, kBlack, kGrey, kAutoSize},
     {"lblResultados(3)", Kind::Label, "pnlResult(3)", 600, 960, 7815, 255, "", kWindowFont, kNavy, kWhite, kCentred},
     {"lblRot(1)", Kind::Label, "pnlResult(3)", 2880, 0, 2760, 255, "Função Linear Discriminante", kTitle, kBlue, kGrey, kCentred},
     {"lblRot(2)", Kind::Label, "pnlResult(3)", 120, 120, 765, 195, "Fórmulas:", kWindowFont, kBlack, kGrey, kAutoSize},
@@ -83,7 +84,7 @@ constexpr ControlSpec kLayout[] = {
     {"Label5", Kind::Label, "Panel3D2", 960, 360, 615, 195, "Logito", kWindowFont, kBlack, kGrey},
     {"lblResultados(2)", Kind::Label, "pnlResult(2)", 480, 2205, 7815, 255, "", kWindowFont, kNavy, kWhite, kCentred},
     {"lblResultLogito", Kind::Label, "pnlResult(2)", 5640, 480, 2655, 195, "", kWindowFont, kBlue, kGrey},
-    {"Label16", Kind::Label, "pnlResult(2)", 120, 480, 5475, 255, "Logito= 33,9680 - 0.1522x(Fi-Enp) - 0.2236x(SfzDSfzE) - 0.0480x(B-L)=", kWindowFont, kBlack, kGrey},
+    {"Label16", Kind::Label, "pnlResult(2)", 120, 480, 5475, 255, help::kResultsLogit.c_str(), kWindowFont, kBlack, kGrey},
     {"Label15", Kind::Label, "pnlResult(2)", 120, 120, 855, 255, "Fórmulas:", kWindowFont, kBlack, kGrey},
     {"lblResultados(1)", Kind::Label, "pnlResult(2)", 480, 1800, 7815, 255, "", kWindowFont, kNavy, kWhite, kCentred},
     {"lblRegLog", Kind::Label, "pnlResult(2)", 3480, 0, 1935, 255, "Regressão Logística", kTitle, kBlue, kGrey},
@@ -107,7 +108,7 @@ frmResultados::frmResultados(Navigator& navigator) : FormWindow(WindowId::Result
     setRestoredBounds(1104, 1896, 7368, 7392);
 
     const Controls c = buildLayout(interior(), kLayout, kWindowFont);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         pnlResult[static_cast<std::size_t>(k)] = c.get<SSPanel>("pnlResult", k);
         lblMostMed[static_cast<std::size_t>(k)] = c.get<Label>("lblMostMed", k);
     }
@@ -160,7 +161,7 @@ void frmResultados::showInitial()
 
 void frmResultados::clearMeasurements()
 {
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         lblMostMed[static_cast<std::size_t>(k)]->setCaption(QString());
 }
 
@@ -179,7 +180,7 @@ void frmResultados::publish(const talumo::EstimationResult& r)
     pnlResult[4]->setVisible(false);
     for (int line = 1; line <= talumo::kLastLine; ++line)
         lblResultados[static_cast<std::size_t>(line)]->setAutoSize(true);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         lblMostMed[static_cast<std::size_t>(k)]->setCaption(
             QString::fromUtf8(talumo::formatGeneral(r.measurements[k], mark).view()));
     lblResultLogito->setCaption(QString::fromUtf8(talumo::formatGeneral(r.logit, mark).view()));

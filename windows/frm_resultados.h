@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "estimation/measurement.h"
 #include "windows/form_window.h"
 
 #include <array>
@@ -46,7 +47,7 @@ public:
 
     std::array<SSPanel*, 5> pnlResult{};
     std::array<Label*, 8> lblResultados{};
-    std::array<Label*, 5> lblMostMed{};
+    std::array<Label*, kMeasurementCount + 1> lblMostMed{};
     Label* lblResultLogito = nullptr;
     Label* lblResultProb = nullptr;
     SSCommand* cmdContinuacao = nullptr;

@@ -80,7 +80,7 @@ frmTalumo::frmTalumo(Navigator& navigator) : FormWindow(WindowId::Talumo, naviga
     setRestoredBounds(432, 960, 11988, 8136);
 
     const Controls c = buildLayout(interior(), kLayout, kWindowFont);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
         txtPFSB[i] = c.get<QLineEdit>("txtPFSB", k);
         optPFSB[i] = c.get<QRadioButton>("optPFSB", k);
@@ -150,7 +150,7 @@ void frmTalumo::showInitial()
 void frmTalumo::mostrarFigura()
 {
     imgPFSB->setGeometry(kFigureBox);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         if (optPFSB[static_cast<std::size_t>(k)]->isChecked()) {
             imgPFSB->setPicture(navigator().figure(k));
             break;
@@ -166,7 +166,7 @@ bool frmTalumo::eventFilter(QObject* watched, QEvent* event)
         const bool advance = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                              (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
         if (advance) {
-            for (int k = 1; k <= 4; ++k) {
+            for (int k = 1; k <= kMeasurementCount; ++k) {
                 if (watched == txtPFSB[static_cast<std::size_t>(k)]) {
                     entryKey(k);
                     return true;
@@ -179,7 +179,7 @@ bool frmTalumo::eventFilter(QObject* watched, QEvent* event)
 
 int frmTalumo::firstBlankEntry() const
 {
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kMeasurementCount; ++k) {
         if (talumo::isBlank(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString()))
             return k;
     }
@@ -188,7 +188,7 @@ int frmTalumo::firstBlankEntry() const
 
 void frmTalumo::entryKey(int k)
 {
-    const int next = k + 1 < 5 ? k + 1 : 1;
+    const int next = k < kMeasurementCount ? k + 1 : 1;
     navigator().focus(txtPFSB[static_cast<std::size_t>(next)]);
     if (firstBlankEntry() == 0)
         navigator().focus(cmdCalcular);
@@ -200,7 +200,7 @@ void frmTalumo::pasteFollowing(int k, const QStringList& fields)
     // pasted. The caret ends in the entry that took the last value, as after typing the row.
     int last = k;
     for (const QString& field : fields) {
-        if (last == 4)
+        if (last == kMeasurementCount)
             break;
         QLineEdit* box = txtPFSB[static_cast<std::size_t>(++last)];
         box->selectAll();
@@ -222,14 +222,14 @@ void frmTalumo::calcular()
         return;
     }
     talumo::MeasurementSet m;
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         m[k] = talumo::readMeasurement(txtPFSB[static_cast<std::size_t>(k)]->text().toStdString());
     navigator().publishResults(talumo::estimate(m));
 }
 
 void frmTalumo::clearEntries()
 {
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= kMeasurementCount; ++k)
         txtPFSB[static_cast<std::size_t>(k)]->setText(QString());
     navigator().focus(txtPFSB[1]);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "estimation/measurement.h"
 #include "windows/form_window.h"
 
 #include <QStringList>
@@ -46,10 +47,10 @@ public:
     // "Limpar" here and of "Calcular Novamente" and "Sair" in the results window.
     void clearEntries();
 
-    std::array<QLineEdit*, 5> txtPFSB{};
-    std::array<QRadioButton*, 5> optPFSB{};
-    std::array<Label*, 5> lblPFSB{};
-    std::array<SSPanel*, 5> pnlPFSB{};
+    std::array<QLineEdit*, kMeasurementCount + 1> txtPFSB{};
+    std::array<QRadioButton*, kMeasurementCount + 1> optPFSB{};
+    std::array<Label*, kMeasurementCount + 1> lblPFSB{};
+    std::array<SSPanel*, kMeasurementCount + 1> pnlPFSB{};
     ImageBox* imgPFSB = nullptr;
     // The layout names the two frames "frmFotos" and "FraFotos" (object names); here they read
     // by what they hold.

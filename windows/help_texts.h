@@ -7,6 +7,9 @@
 // parts with the number of spaces before each, joined at compile time; the static_asserts hold
 // each text to its known length in characters.
 
+#include "estimation/constants.h"
+#include "estimation/measurement.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -59,7 +62,7 @@ template <std::size_t N, std::size_t P> consteval Text<N> join(const std::array<
 }
 
 // The definitions of the four measurements (topics 1 to 4), quoted whole: their runs are short.
-inline constexpr std::array<std::string_view, 5> kDefinitions{
+inline constexpr std::array<std::string_view, kMeasurementCount + 1> kDefinitions{
     "",
     "PalMD-PalME é a distância do  forame  Palatino   Maior Direito  ao  forame Palatino Maior "
     "Esquerdo.",
@@ -73,10 +76,42 @@ static_assert(characters(kDefinitions[2]) == 72);
 static_assert(characters(kDefinitions[3]) == 103);
 static_assert(characters(kDefinitions[4]) == 60);
 
+// The formulas' coefficients as the core shows them, and the measurements as the formulas name
+// them, so that a formula text shows what the estimate computes with.
+constexpr std::string_view shownLogit(int k)
+{
+    return kReference.logit[static_cast<std::size_t>(k)].shown;
+}
+enum class Function { Female, Male }; // the discriminant functions
+constexpr std::string_view shown(Function f, int k)
+{
+    const auto& c = f == Function::Female ? kReference.female : kReference.male;
+    return c[static_cast<std::size_t>(k)].shown;
+}
+constexpr std::string_view formulaName(int k)
+{
+    return kMeasurementNames[static_cast<std::size_t>(k)].formula;
+}
+
+// Pieces joined with no spaces between them.
+template <std::size_t P> constexpr auto joined(const std::array<std::string_view, P>& pieces)
+{
+    std::array<Part, P> parts{};
+    for (std::size_t i = 0; i < P; ++i)
+        parts[i] = Part{0, pieces[i]};
+    return parts;
+}
+
 // Topic 5, two lines.
+inline constexpr auto kLogitLine1Parts = joined(std::to_array<std::string_view>(
+    {"Logito= ", shownLogit(0), " - ", shownLogit(2), "x(", formulaName(2), ")"}));
+inline constexpr auto kLogitLine1 = join<bytes(kLogitLine1Parts)>(kLogitLine1Parts);
+inline constexpr auto kLogitLine2Parts = joined(std::to_array<std::string_view>(
+    {"-", shownLogit(3), "x(", formulaName(3), ") - ", shownLogit(4), "x(", formulaName(4), ")"}));
+inline constexpr auto kLogitLine2 = join<bytes(kLogitLine2Parts)>(kLogitLine2Parts);
 inline constexpr std::array kLogitParts{
-    Part{0, "Logito= 33,9680 - 0.1522x(Fi-Enp)"},
-    Part{34, "-0.2236x(SfzDSfzE) - 0.0480x(B-L)"},
+    Part{0, kLogitLine1.view()},
+    Part{34, kLogitLine2.view()},
 };
 inline constexpr auto kLogit = join<bytes(kLogitParts)>(kLogitParts);
 static_assert(characters(kLogit.view()) == 100);
@@ -115,22 +150,59 @@ static_assert(characters(kHowTo.view()) == 928);
 
 // Topic 7, three lines each. The female constant is shown as 245.31922 (the estimation uses
 // 245.1922); each keeps its own value.
+// A discriminant function's three lines in the help, from its shown coefficients.
+template <Function F> struct FunctionLines {
+    static constexpr auto line1Parts = joined(std::to_array<std::string_view>(
+        {shown(F, 0), " + ", shown(F, 1), "x(", formulaName(1), ")"}));
+    static constexpr auto line1 = join<bytes(line1Parts)>(line1Parts);
+    static constexpr auto line2Parts = joined(std::to_array<std::string_view>(
+        {"+ ", shown(F, 2), "x(", formulaName(2), ") + ", shown(F, 3), "x(", formulaName(3), ")"}));
+    static constexpr auto line2 = join<bytes(line2Parts)>(line2Parts);
+    static constexpr auto line3Parts =
+        joined(std::to_array<std::string_view>({"+ ", shown(F, 4), "x(", formulaName(4), ")"}));
+    static constexpr auto line3 = join<bytes(line3Parts)>(line3Parts);
+};
+
 inline constexpr std::array kFemaleFunctionParts{
-    Part{0, "  Fem=  - 245.31922 + 2.19388x(PalmDPalmE)"},
-    Part{24, "+ 2.52270x(Fi-Enp) + 2.12090x(SfzDSfzE)"},
-    Part{17, "+ 1.02936x(B-L)"},
+    Part{0, "  Fem=  - "},
+    Part{0, FunctionLines<Function::Female>::line1.view()},
+    Part{24, FunctionLines<Function::Female>::line2.view()},
+    Part{17, FunctionLines<Function::Female>::line3.view()},
 };
 inline constexpr auto kFemaleFunction = join<bytes(kFemaleFunctionParts)>(kFemaleFunctionParts);
-static_assert(characters(kFemaleFunctionParts[0].text) == 42);
+static_assert(characters(kFemaleFunctionParts[0].text) + characters(kFemaleFunctionParts[1].text) ==
+              42);
 static_assert(characters(kFemaleFunction.view()) == 137);
 
 inline constexpr std::array kMaleFunctionParts{
-    Part{0, "Masc=  - 274.00980 + 2.37371x(PalmDPalmE)"},
-    Part{19, "+ 2.40740x(Fi-Enp) + 2.23445x(SfzDSfzE)"},
-    Part{13, "+ 1.06889x(B-L)"},
+    Part{0, "Masc=  - "},
+    Part{0, FunctionLines<Function::Male>::line1.view()},
+    Part{19, FunctionLines<Function::Male>::line2.view()},
+    Part{13, FunctionLines<Function::Male>::line3.view()},
 };
 inline constexpr auto kMaleFunction = join<bytes(kMaleFunctionParts)>(kMaleFunctionParts);
-static_assert(characters(kMaleFunctionParts[0].text) == 41);
+static_assert(characters(kMaleFunctionParts[0].text) + characters(kMaleFunctionParts[1].text) ==
+              41);
 static_assert(characters(kMaleFunction.view()) == 127);
+
+// The results window's formulas, one line each.
+inline constexpr auto kResultsLogitParts = joined(std::to_array<std::string_view>(
+    {"Logito= ", shownLogit(0), " - ", shownLogit(2), "x(", formulaName(2), ") - ", shownLogit(3),
+     "x(", formulaName(3), ") - ", shownLogit(4), "x(", formulaName(4), ")="}));
+inline constexpr auto kResultsLogit = join<bytes(kResultsLogitParts)>(kResultsLogitParts);
+
+template <Function F> struct FunctionLine {
+    static constexpr auto parts = joined(std::to_array<std::string_view>(
+        {shown(F, 0), " + ", shown(F, 1), "x(", formulaName(1), ") + ", shown(F, 2), "x(",
+         formulaName(2), ") + ", shown(F, 3), "x(", formulaName(3), ") + ", shown(F, 4), "x(",
+         formulaName(4), ")"}));
+    static constexpr auto text = join<bytes(parts)>(parts);
+};
+inline constexpr std::array kResultsFemaleParts{
+    Part{0, "  Fem= -"}, Part{0, FunctionLine<Function::Female>::text.view()}};
+inline constexpr auto kResultsFemale = join<bytes(kResultsFemaleParts)>(kResultsFemaleParts);
+inline constexpr std::array kResultsMaleParts{Part{0, "Masc= -"},
+                                              Part{0, FunctionLine<Function::Male>::text.view()}};
+inline constexpr auto kResultsMale = join<bytes(kResultsMaleParts)>(kResultsMaleParts);
 
 } // namespace talumo::windows::help

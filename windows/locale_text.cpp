@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/locale_text.h"
 
+#include "estimation/format.h"
 #include "estimation/measurement.h"
 
 #include <QLocale>
@@ -10,9 +11,7 @@ namespace talumo::windows {
 
 char decimalMark()
 {
-    const QString mark = QLocale::system().decimalPoint();
-    // The core writes one byte; a mark outside Latin-1 falls back to the point.
-    return mark.size() == 1 && mark.at(0).unicode() < 0x80 ? mark.at(0).toLatin1() : '.';
+    return decimalMarkOf(QLocale::system().decimalPoint().toStdU16String());
 }
 
 QString measurementAccessibleName(int k)

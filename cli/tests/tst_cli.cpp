@@ -3,7 +3,7 @@
 // The built talumo-cli as a user runs it: exit status, what reaches stdout and stderr, the files
 // it writes and leaves alone, the locale's decimal mark, and the case report read back as text.
 
-#include "cli/csv_reader.h"
+#include "cli/csv/csv_reader.h"
 #include "cli/reference_digest.h"
 #include "talumo/version.h"
 

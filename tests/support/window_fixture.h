@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "support/scripted_operations.h"
 
+#include "estimation/measurement.h"
 #include "windows/controls.h"
 #include "windows/frm_entrada.h"
 #include "windows/frm_talumo.h"
@@ -93,7 +94,7 @@ inline void WindowFixture::enterProgram()
 inline void WindowFixture::fill(const QStringList& values)
 {
     talumo::windows::frmTalumo& main = registry->talumo();
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= talumo::kMeasurementCount; ++k) {
         QLineEdit* box = main.txtPFSB[static_cast<std::size_t>(k)];
         box->clear();
         QTest::keyClicks(box, values.value(k - 1));

@@ -1,0 +1,301 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the batch tool's outputs land: what each kind of target becomes, that a failed write
+// leaves the earlier file whole and nothing beside it, and that a run ended by a signal leaves
+// no temporary behind, with and without unnamed temporary files.
+
+#include "cli/collection/output_file.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using talumo::batch::OutputFile;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::string local(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+OutputFile::Options named(bool unnamedTemporary)
+{
+    OutputFile::Options o;
+    o.unnamedTemporary = unnamedTemporary;
+    return o;
+}
+
+} // namespace
+
+class TestOutputFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void regularTargets_data();
+    void regularTargets();
+    void refusedTargets();
+    void fifoIsWrittenInto();
+    void deviceIsWrittenInto();
+    void failedWriteKeepsTheEarlierFile_data();
+    void failedWriteKeepsTheEarlierFile();
+    void signalLeavesNoTemporary_data();
+    void signalLeavesNoTemporary();
+};
+
+void TestOutputFile::regularTargets_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary") << true;
+    QTest::newRow("named temporary") << false;
+}
+
+void TestOutputFile::regularTargets()
+{
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    // A new file.
+    const QString fresh = dir.filePath(QStringLiteral("novo.csv"));
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(fresh), named(unnamed)));
+        QVERIFY(out.write("a,b\n"));
+        QVERIFY(!QFileInfo::exists(fresh)); // nothing under the name before the commit
+        QVERIFY2(out.commit(), out.error().c_str());
+    }
+    QCOMPARE(readFile(fresh), QByteArray("a,b\n"));
+
+    // An earlier file, replaced whole, keeping its permissions.
+    const QString earlier = dir.filePath(QStringLiteral("antigo.csv"));
+    writeFile(earlier, "velho\n");
+    QVERIFY(::chmod(QFile::encodeName(earlier).constData(), 0640) == 0);
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(earlier), named(unnamed)));
+        QVERIFY(out.write("novo\n"));
+        QCOMPARE(readFile(earlier), QByteArray("velho\n"));
+        QVERIFY(out.commit());
+    }
+    QCOMPARE(readFile(earlier), QByteArray("novo\n"));
+    QCOMPARE(QFileInfo(earlier).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ReadUser | QFile::WriteUser |
+                                                            QFile::ReadGroup);
+
+    // Through a symbolic link: the file it points to is replaced, the link stays a link.
+    const QString link = dir.filePath(QStringLiteral("atalho.csv"));
+    QVERIFY(QFile::link(earlier, link));
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(link), named(unnamed)));
+        QVERIFY(out.write("pelo link\n"));
+        QVERIFY(out.commit());
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readFile(earlier), QByteArray("pelo link\n"));
+
+    // Dropped before the commit: the earlier file stays, nothing is left beside it.
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(earlier), named(unnamed)));
+        QVERIFY(out.write("descartado\n"));
+    }
+    QCOMPARE(readFile(earlier), QByteArray("pelo link\n"));
+    QCOMPARE(entries(dir.path()), (QStringList{"antigo.csv", "atalho.csv", "novo.csv"}));
+}
+
+void TestOutputFile::refusedTargets()
+{
+    QTemporaryDir dir;
+    const QString dangling = dir.filePath(QStringLiteral("quebrado.csv"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nao-existe.csv")), dangling));
+    const struct {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {dir.path(), "é uma pasta"},
+        {dangling, "link simbólico para um arquivo que não existe"},
+        {dir.filePath(QStringLiteral("sem-pasta/saida.csv")), "a pasta não existe"},
+    };
+    for (const auto& c : cases) {
+        OutputFile out;
+        QVERIFY(!out.open(local(c.path)));
+        QVERIFY2(QString::fromStdString(out.error()).contains(QString::fromUtf8(c.says)),
+                 out.error().c_str());
+        QVERIFY2(QString::fromStdString(out.error()).contains(c.path), out.error().c_str());
+    }
+    QCOMPARE(entries(dir.path()), QStringList{"quebrado.csv"});
+}
+
+void TestOutputFile::fifoIsWrittenInto()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fila"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QByteArray received;
+    std::thread reader([&] { received = readFile(fifo); });
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(fifo)));
+        QVERIFY(out.write("linha 1\n"));
+        QVERIFY(out.write("linha 2\n"));
+        QVERIFY(out.commit());
+    }
+    reader.join();
+    QCOMPARE(received, QByteArray("linha 1\nlinha 2\n"));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+void TestOutputFile::deviceIsWrittenInto()
+{
+    if (::geteuid() != 0)
+        QSKIP("making device nodes needs root (CI runs as root)");
+    // The test's own nodes for the null and the full device, never the system's.
+    QTemporaryDir dir;
+    const QByteArray null = QFile::encodeName(dir.filePath(QStringLiteral("nulo")));
+    const QByteArray full = QFile::encodeName(dir.filePath(QStringLiteral("cheio")));
+    if (::mknod(null.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("this system does not let device nodes be made here");
+    {
+        OutputFile out;
+        QVERIFY(out.open(null.toStdString()));
+        QVERIFY(out.write("x\n"));
+        QVERIFY(out.commit());
+    }
+    {
+        OutputFile out;
+        QVERIFY(out.open(full.toStdString()));
+        QVERIFY(!out.write("x\n"));
+        QVERIFY(!out.commit());
+        QVERIFY2(QString::fromStdString(out.error())
+                     .contains(QString::fromUtf8("não há espaço livre no disco")),
+                 out.error().c_str());
+    }
+    for (const QByteArray& node : {null, full}) {
+        struct stat st {};
+        QVERIFY(::stat(node.constData(), &st) == 0 && S_ISCHR(st.st_mode)); // still devices
+    }
+}
+
+void TestOutputFile::failedWriteKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("roomBytes"); // the disk fills after this many bytes
+    QTest::addColumn<int>("error");
+    QTest::newRow("full at the first write, unnamed") << true << 0 << ENOSPC;
+    QTest::newRow("full in the last piece, unnamed") << true << 11 << ENOSPC;
+    QTest::newRow("full in the last piece, named") << false << 11 << ENOSPC;
+    QTest::newRow("input/output error, named") << false << 4 << EIO;
+}
+
+void TestOutputFile::failedWriteKeepsTheEarlierFile()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(int, roomBytes);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saida.csv"));
+    writeFile(target, "resultado anterior\n");
+
+    std::size_t room = static_cast<std::size_t>(roomBytes);
+    OutputFile::Options options = named(unnamed);
+    // Writes what fits, then fails the way a full or failing disk does.
+    options.writeCall = [&](int fd, const void* data, std::size_t n) -> ssize_t {
+        if (room == 0) {
+            errno = error;
+            return -1;
+        }
+        const std::size_t fit = std::min(n, room);
+        room -= fit;
+        return ::write(fd, data, fit);
+    };
+    OutputFile out;
+    QVERIFY(out.open(local(target), options));
+    const bool first = out.write("cabeçalho\n");
+    QCOMPARE(first, roomBytes >= 11);
+    QVERIFY(!out.write("linha\n"));
+    QVERIFY(!out.commit());
+    QVERIFY(out.failed());
+    QVERIFY2(QString::fromStdString(out.error())
+                 .startsWith(QStringLiteral("não foi possível gravar ") + target),
+             out.error().c_str());
+    QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
+    QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
+}
+
+void TestOutputFile::signalLeavesNoTemporary_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("unnamed");
+    for (const bool unnamed : {false, true}) {
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            const QByteArray name =
+                QByteArray(sigabbrev_np(s)) + (unnamed ? ", unnamed" : ", named");
+            QTest::newRow(name.constData()) << s << unnamed;
+        }
+    }
+}
+
+void TestOutputFile::signalLeavesNoTemporary()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saida.csv"));
+    writeFile(target, "resultado anterior\n");
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Half an output written, then the signal arrives, as from a terminal or a job runner.
+        const struct rlimit noCore {
+            0, 0
+        };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        OutputFile out;
+        if (!out.open(local(target), named(unnamed)) || !out.write(std::string(100000, 'x')))
+            ::_exit(10);
+        if (!unnamed && out.temporaryPath().empty())
+            ::_exit(11);
+        ::raise(signal);
+        ::_exit(12);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status),
+             qPrintable(QStringLiteral("child exit %1").arg(WEXITSTATUS(status))));
+    QCOMPARE(WTERMSIG(status), signal);
+    QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
+    QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
+}
+
+QTEST_GUILESS_MAIN(TestOutputFile)
+#include "tst_output_file.moc"

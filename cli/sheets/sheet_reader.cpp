@@ -1,0 +1,457 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/sheets/sheet_reader.h"
+
+#include "cli/collection/output_file.h"
+#include "cli/collection/text_util.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "cli/sheets/sheet_state.h"
+
+namespace talumo::batch {
+
+namespace {
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+// A spreadsheet's day count: days since 1899-12-30, the time of day as the fraction.
+constexpr std::int64_t kSerialOf1970 = 25569;
+
+std::string quotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
+    return list;
+}
+
+std::string zipFailure(int error)
+{
+    if (error == ZIP_ER_NOZIP)
+        return "não é uma planilha XLSX nem ODS: o arquivo zip está cortado, ou não é um arquivo "
+               "zip";
+    zip_error_t z;
+    zip_error_init_with_code(&z, error);
+    std::string why = zip_error_strerror(&z);
+    zip_error_fini(&z);
+    return "a planilha está danificada ou cortada (" + why + ")";
+}
+
+} // namespace
+
+std::optional<double> numberOf(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.remove_suffix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "2024-03-05" or "2024-03-05T10:30:00[.5]" (what ODS and XLSX's date cells hold) as a day count.
+std::optional<double> serialOfIso(std::string_view text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0.0;
+    const auto field = [&](std::size_t at, std::size_t len, int& out) {
+        if (text.size() < at + len)
+            return false;
+        const auto r = std::from_chars(text.data() + at, text.data() + at + len, out);
+        return r.ec == std::errc() && r.ptr == text.data() + at + len;
+    };
+    if (!field(0, 4, y) || text.size() < 10 || text[4] != '-' || !field(5, 2, mo) ||
+        text[7] != '-' || !field(8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    if (text.size() > 10) {
+        if (text[10] != 'T' || !field(11, 2, h) || text.size() < 16 || text[13] != ':' ||
+            !field(14, 2, mi))
+            return std::nullopt;
+        if (text.size() > 16) {
+            if (text[16] != ':')
+                return std::nullopt;
+            const auto r = std::from_chars(text.data() + 17, text.data() + text.size(), s);
+            if (r.ec != std::errc() || (r.ptr != text.data() + text.size() && *r.ptr != 'Z'))
+                return std::nullopt;
+        }
+    }
+    const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    std::int64_t y2 = 0;
+    unsigned m2 = 0, d2 = 0;
+    civilFromDays(days, y2, m2, d2);
+    if (d2 != static_cast<unsigned>(d) || h > 23 || mi > 59 || s < 0.0 || s >= 61.0)
+        return std::nullopt; // 30 February is no date
+    const double serial =
+        static_cast<double>(days + kSerialOf1970) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    if (serial < 0.0 || serial > kLastSerial)
+        return std::nullopt;
+    return serial;
+}
+
+std::string isoOfSerial(double serial)
+{
+    auto seconds = static_cast<std::int64_t>(std::llround(serial * 86400.0));
+    const std::int64_t days = seconds / 86400;
+    seconds %= 86400;
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days - kSerialOf1970, y, m, d);
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    if (seconds != 0) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                           " %02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                           static_cast<long long>(seconds / 60 % 60),
+                           static_cast<long long>(seconds % 60));
+    }
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string shortest(double value)
+{
+    if (value == 0.0)
+        value = 0.0;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string utf8(QStringView text)
+{
+    return text.toUtf8().toStdString();
+}
+
+std::string columnLetters(std::uint32_t column)
+{
+    std::string letters;
+    std::uint64_t c = std::uint64_t{column} + 1; // bijective base 26: A is 1, Z 26, AA 27
+    while (c > 0) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+        c = (c - 1) / 26;
+    }
+    return letters;
+}
+
+FileKind kindOfHead(std::string_view head)
+{
+    if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06"))
+        return FileKind::Zip;
+    if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return FileKind::OleCompound;
+    return FileKind::Other;
+}
+
+// A cell given `times` (an ODS repeat); false when the copies pass the limits.
+bool SheetSource::State::addCell(std::uint32_t column, const CellValue& value, std::uint32_t times)
+{
+    if (value.empty())
+        return true;
+    earn(1, value.text.size());
+    // Past the field limit one more cell is enough to say the row was cut.
+    const std::uint32_t room = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        times, std::max<std::uint64_t>(limits.maxFields + 1, column) - column + 1));
+    if (!copied(room - 1, std::uint64_t{room - 1} * value.text.size()))
+        return false;
+    for (std::uint32_t i = 0; i < room; ++i)
+        cells.emplace_back(column + i, value);
+    return true;
+}
+
+// The sheet named `wanted` among `names`, or with no name the first not hidden (with a notice
+// naming those passed over: the user sees none of them in the spreadsheet program); false,
+// with the reason, when there is none such or a name is there twice.
+bool SheetSource::State::chooseSheet(const std::vector<std::string>& names,
+                                     const std::vector<bool>& hidden, const std::string& wanted,
+                                     std::size_t& chosen)
+{
+    std::map<QString, std::size_t> seen; // Excel's names differ in more than case
+    for (const std::string& n : names) {
+        if (!seen.try_emplace(QString::fromStdString(n).toCaseFolded(), 0).second)
+            return fail("a planilha está danificada: duas folhas se chamam \"" + n + "\"");
+    }
+    if (names.empty())
+        return fail("a planilha não tem nenhuma folha");
+    chosen = 0;
+    if (!wanted.empty()) {
+        chosen =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), wanted) - names.begin());
+        if (chosen == names.size())
+            return fail("a planilha não tem a folha \"" + wanted + "\"; tem " + quotedList(names));
+    } else {
+        while (chosen < names.size() && hidden[chosen])
+            ++chosen;
+        if (chosen == names.size())
+            return fail("todas as folhas da planilha estão ocultas (" + quotedList(names) +
+                        "); dê --planilha com o nome de uma delas");
+        if (chosen > 0) {
+            const std::vector<std::string> passed(
+                names.begin(), names.begin() + static_cast<std::ptrdiff_t>(chosen));
+            notice = (chosen == 1 ? "a primeira folha, " : "as primeiras folhas, ") +
+                     quotedList(passed) + (chosen == 1 ? ", está oculta" : ", estão ocultas") +
+                     "; lida a folha \"" + names[chosen] +
+                     "\", a primeira visível (--planilha escolhe outra)";
+        }
+    }
+    sheetName = names[chosen];
+    return true;
+}
+
+// The merged areas that reach row `row`, in `active`; those that ended before it dropped.
+void SheetSource::State::activate(std::uint32_t row)
+{
+    while (nextMerge < merges.size() && merges[nextMerge].firstRow <= row)
+        active.push_back(nextMerge++);
+    std::erase_if(active, [&](std::size_t m) { return merges[m].lastRow < row; });
+}
+
+// Whether a merged area gives a value to a cell of row `row` below its first row.
+bool SheetSource::State::coveredBelow(std::uint32_t row)
+{
+    activate(row);
+    return std::any_of(active.begin(), active.end(), [&](std::size_t i) {
+        const Merge& m = merges[i];
+        return m.value && !m.value->empty() && row > m.firstRow;
+    });
+}
+
+// A merged area, once its bounds are known (one that starts past the rows or fields read is
+// left out); false when the areas are more, or cover more cells, than the limits allow (a file
+// made to multiply its rows).
+bool SheetSource::State::addMerge(Merge m)
+{
+    if (m.firstRow > limits.maxRows || m.firstColumn >= limits.maxFields)
+        return true;
+    m.lastColumn =
+        std::min<std::uint32_t>(m.lastColumn, static_cast<std::uint32_t>(limits.maxFields));
+    m.lastRow = std::min(m.lastRow, limits.maxRows);
+    if (merges.size() >= limits.maxMergedAreas)
+        return fail("a planilha tem mais de " + std::to_string(limits.maxMergedAreas) +
+                    " áreas mescladas, o que uma coleção não tem; recusada");
+    if (!copied(std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1) - 1,
+                0))
+        return false;
+    m.name = columnLetters(m.firstColumn) + std::to_string(m.firstRow) + ":" +
+             columnLetters(m.lastColumn) + std::to_string(m.lastRow);
+    merges.push_back(std::move(m));
+    return true;
+}
+
+// The row read into `cells` as the runner's row: the header's number of fields (more when
+// cells lie past it), merged areas filled in, the texts within the row limit.
+bool SheetSource::State::giveRow(InputRow& row)
+{
+    row.notes.clear();
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool header = !headerSeen;
+    std::size_t n = cells.empty() ? 0 : std::size_t{cells.back().first} + 1;
+    activate(rowNumber);
+    for (const std::size_t i : active) {
+        Merge& m = merges[i];
+        if (rowNumber == m.firstRow && !m.value) {
+            const auto it = std::find_if(cells.begin(), cells.end(),
+                                         [&](const auto& c) { return c.first == m.firstColumn; });
+            m.value = it == cells.end() ? CellValue{} : it->second;
+            const std::uint64_t area =
+                std::uint64_t{m.lastRow - m.firstRow + 1} * (m.lastColumn - m.firstColumn + 1);
+            if (!copied(0, (area - 1) * m.value->text.size()))
+                return false;
+        }
+        if (!header && m.value && !m.value->empty())
+            n = std::max(n, std::size_t{m.lastColumn} + 1);
+    }
+    if (header) {
+        headerSeen = true;
+        headerFields = std::min(n, limits.maxFields);
+    } else {
+        n = std::max(n, headerFields);
+    }
+    csv::Record& record = row.record;
+    record = csv::Record();
+    record.line = rowNumber;
+    record.lastLine = rowNumber;
+    record.lineEnding = "\n";
+    if (n > limits.maxFields) {
+        n = limits.maxFields;
+        record.truncated = true;
+    }
+    texts.resize(n);
+    for (std::string& t : texts)
+        t.clear();
+    row.cells.assign(n, Cell{});
+    std::vector<bool> present(n, false);
+    std::size_t bytes = 0;
+    const auto put = [&](std::size_t column, const CellValue& value) {
+        if (bytes + value.text.size() > limits.maxRowBytes) {
+            record.truncated = true;
+            return false;
+        }
+        bytes += value.text.size();
+        texts[column] = value.text;
+        row.cells[column] = Cell{value.type, value.number};
+        present[column] = true;
+        return true;
+    };
+    for (const auto& [column, value] : cells) {
+        if (column >= n || !put(column, value))
+            break;
+    }
+    // A merged area's top left cell gives its value to the cells the area covers; the
+    // header's names stay one to a column.
+    for (const std::size_t i : active) {
+        const Merge& m = merges[i];
+        if (header || !m.value || m.value->empty())
+            continue;
+        for (std::size_t c = m.firstColumn; c <= m.lastColumn && c < n; ++c) {
+            if (present[c] || (rowNumber == m.firstRow && c == m.firstColumn))
+                continue;
+            if (!put(c, *m.value))
+                break;
+            row.notes.push_back({c, "valor da célula mesclada " + m.name});
+        }
+    }
+    record.fields.assign(texts.begin(), texts.end());
+    for (const auto& [column, cell] : notesOfRow) {
+        row.notes.push_back(
+            {column < n ? column : csv::kNone,
+             "a fórmula da célula " + cell +
+                 " não tem valor calculado guardado na planilha; a célula foi lida vazia "
+                 "(abra e salve a planilha no programa de planilhas)"});
+    }
+    return true;
+}
+
+SheetSource::SheetSource(const SheetLimits& limits) : state_(std::make_unique<State>())
+{
+    state_->limits = limits;
+    form_.typed = true;
+}
+
+SheetSource::~SheetSource() = default;
+
+const std::string& SheetSource::failure() const
+{
+    return state_->failure;
+}
+
+const std::string& SheetSource::sheetName() const
+{
+    return state_->sheetName;
+}
+
+const std::string& SheetSource::notice() const
+{
+    return state_->notice;
+}
+
+bool SheetSource::State::start(std::uint64_t size, const std::string& sheet)
+{
+    inflation.byRatio = std::max(limits.inflationFloor, size * limits.inflationRatio);
+    inflation.earned = limits.inflationFloor;
+    if (!indexParts())
+        return false;
+    if (locate("[Content_Types].xml") >= 0) {
+        format = SheetFormat::Xlsx;
+        return openXlsx(sheet);
+    }
+    if (locate("content.xml") >= 0 || locate("mimetype") >= 0) {
+        format = SheetFormat::Ods;
+        return openOds(sheet);
+    }
+    return fail("é um arquivo zip, mas não uma planilha XLSX nem ODS");
+}
+
+bool SheetSource::open(const std::string& path, const std::string& sheet)
+{
+    State& s = *state_;
+    int error = 0;
+    s.zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!s.zip) {
+        if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
+            return s.fail("não foi possível abrir a planilha: " + errorText(errno));
+        return s.fail(zipFailure(error));
+    }
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    return s.start(ec ? 0 : size, sheet);
+}
+
+bool SheetSource::openBytes(std::string_view bytes, const std::string& sheet)
+{
+    State& s = *state_;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source)
+        s.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!s.zip) {
+        if (source)
+            zip_source_free(source);
+        return s.fail(zipFailure(code));
+    }
+    return s.start(bytes.size(), sheet);
+}
+
+bool SheetSource::next(InputRow& row)
+{
+    State& s = *state_;
+    if (!s.failure.empty() || s.ended)
+        return false;
+    for (;;) {
+        const bool got = s.format == SheetFormat::Xlsx ? s.xlsxRow() : s.odsRow();
+        if (!got) {
+            s.ended = true;
+            return false;
+        }
+        // In XLSX an empty row can still be written (for its height or style): it is no row either.
+        if (s.format == SheetFormat::Xlsx && s.cells.empty() && s.notesOfRow.empty() &&
+            !s.coveredBelow(s.rowNumber))
+            continue;
+        return s.giveRow(row);
+    }
+}
+
+} // namespace talumo::batch

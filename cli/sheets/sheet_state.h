@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A sheet being read: the guard (sheet_guard.h) under the reader of its format (xlsx_reader.cpp,
+// ods_reader.cpp), and what both give the runner: merged areas, the row being read and its
+// notes (sheet_reader.cpp).
+
+#include "cli/sheets/sheet_guard.h"
+#include "cli/sheets/sheet_reader.h"
+
+#include <QStringView>
+#include <QXmlStreamAttributes>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talumo::batch {
+
+enum class SheetFormat { Xlsx, Ods };
+
+struct CellValue {
+    CellType type = CellType::Text;
+    double number = 0.0;
+    std::string text;
+    bool empty() const { return type == CellType::Text && text.empty(); }
+};
+
+struct Merge {
+    std::uint32_t firstRow, lastRow, firstColumn, lastColumn;
+    std::optional<CellValue> value; // the top left cell's, once its row is read
+    std::string name;               // "A2:B3"
+};
+
+struct XlsxTargets;
+struct XlsxCellXml;
+
+// The last day count either format shows: 9999-12-31.
+inline constexpr double kLastSerial = 2958465.99999;
+
+// The cell texts both readers share (sheet_reader.cpp).
+std::optional<double> numberOf(std::string_view text);    // a whole number text, else none
+std::optional<double> serialOfIso(std::string_view text); // an ISO 8601 date as a day count
+std::string isoOfSerial(double serial);                   // a day count as ISO 8601
+std::string shortest(double value);
+std::string utf8(QStringView text);
+std::string columnLetters(std::uint32_t column); // 0 is "A"
+
+struct SheetSource::State : SheetGuard {
+    SheetFormat format = SheetFormat::Xlsx;
+    std::string sheetName;
+    std::string notice;
+
+    std::unique_ptr<ZipPart> part; // the sheet's XML, streamed
+    QXmlStreamReader xml;
+    bool ended = false;
+    std::string sheetPart;
+
+    // XLSX
+    std::vector<std::string> shared;
+    std::vector<bool> dateStyles;
+    bool date1904 = false;
+    // Both: merged areas, and the row being read as (column, value), columns rising
+    std::vector<Merge> merges;       // by first row
+    std::vector<std::size_t> active; // those that reach the current row
+    std::size_t nextMerge = 0;
+    std::vector<std::pair<std::uint32_t, CellValue>> cells;
+    std::vector<std::pair<std::size_t, std::string>>
+        notesOfRow; // formulas without a value: column, cell
+    std::uint32_t rowNumber = 0;
+    std::uint32_t repeatLeft = 0; // ODS: times the row just given comes again
+    std::size_t headerFields = 0;
+    bool headerSeen = false;
+    std::vector<std::string> texts;
+
+    bool openXlsx(const std::string& sheet);
+    bool readRelationships(const std::string& base, const std::string& name, XlsxTargets& targets);
+    bool readStyles(const std::string& name);
+    bool readSharedStrings(const std::string& name);
+    bool readMerges(const std::string& name);
+    bool openOds(const std::string& sheet);
+    bool readOdsStyle(std::vector<std::string>& hiddenStyles);
+    bool chooseSheet(const std::vector<std::string>& names, const std::vector<bool>& hidden,
+                     const std::string& wanted, std::size_t& chosen);
+    bool countOf(const QXmlStreamAttributes& a, QLatin1String attribute, std::uint64_t most,
+                 std::uint64_t& count);
+    bool xlsxRow();
+    bool xlsxRowNumber();
+    bool xlsxCell(std::uint32_t& column);
+    void readXlsxCell(XlsxCellXml& c);
+    bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
+    bool odsRow();
+    bool odsCells(std::uint64_t row);
+    CellValue odsCell(const QXmlStreamAttributes& a, const QString& shown, std::uint64_t column,
+                      std::uint64_t row);
+    QString xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    QString odsText(); // the paragraphs of an ODS cell
+    void appendOdsText(QString& text);
+    bool addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
+    bool giveRow(InputRow& row);
+    void activate(std::uint32_t row);
+    bool coveredBelow(std::uint32_t row);
+    bool addMerge(Merge m);
+    bool start(std::uint64_t size, const std::string& sheet);
+    bool mentionsMerges(const std::string& name);
+};
+
+} // namespace talumo::batch

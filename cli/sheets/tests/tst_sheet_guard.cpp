@@ -1,0 +1,474 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Spreadsheets made to mislead or exhaust the reader: counts that overflow, a zip with one part
+// twice, markup nested without end, styles and merged areas by the million, parts outside the
+// container; each is refused by talumo-cli with status 2, a message and no output. A hidden
+// first sheet is passed over with a notice, and a spreadsheet on standard input is refused.
+// The smallest file that shows each case is made here with libzip.
+
+#include "cli/sheets/sheet_reader.h"
+
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+using Parts = QList<QPair<QString, QByteArray>>;
+using Renames = QList<QPair<QByteArray, QByteArray>>;
+
+struct Output {
+    int exitCode = -1;
+    QString err;
+};
+
+Output cli(const QStringList& args, const QString& standardInput = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    if (!standardInput.isEmpty())
+        p.setStandardInputFile(standardInput);
+    p.start(QStringLiteral(TALUMO_CLI_PATH), args);
+    Output o;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return o;
+    }
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    o.err = QString::fromUtf8(p.readAllStandardError());
+    return o;
+}
+
+// A zip of the parts as named, whatever the names hold; then every `rename` pair replaced in
+// its bytes (libzip writes no two entries of one name: they are made by renaming).
+void writeZip(const QString& path, const Parts& parts, const Renames& rename = {})
+{
+    QFile::remove(path);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, nullptr);
+    QVERIFY(z);
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* s =
+            zip_source_buffer(z, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        QVERIFY(zip_file_add(z, name.toUtf8().constData(), s, 0) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+    if (rename.isEmpty())
+        return;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    for (const auto& [from, to] : rename) {
+        QCOMPARE(from.size(), to.size());
+        bytes.replace(from, to);
+    }
+    f.seek(0);
+    f.write(bytes);
+}
+
+const QByteArray kHeader = "<row r=\"1\"><c t=\"inlineStr\"><is><t>PalMD-PalME</t></is></c>"
+                           "<c t=\"inlineStr\"><is><t>Fi-Enp</t></is></c>"
+                           "<c t=\"inlineStr\"><is><t>SfzD-SfzE</t></is></c>"
+                           "<c t=\"inlineStr\"><is><t>B-L</t></is></c></row>";
+const QByteArray kSkull = "<row r=\"2\"><c><v>34</v></c><c><v>41</v></c><c><v>93</v></c>"
+                          "<c><v>122</v></c></row>";
+
+QByteArray worksheet(const QByteArray& rows, const QByteArray& after = {})
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<sheetData>" +
+           rows + "</sheetData>" + after + "</worksheet>";
+}
+
+QByteArray relationship(const QByteArray& id, const QByteArray& type, const QByteArray& target)
+{
+    return "<Relationship Id=\"" + id +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type +
+           "\" Target=\"" + target + "\"/>";
+}
+
+// An XLSX workbook of the sheets listed (`<sheet>` elements) with the relationships given; the
+// parts follow.
+Parts xlsx(const QByteArray& sheets, const QByteArray& relationships, const Parts& parts)
+{
+    Parts all{
+        {QStringLiteral("[Content_Types].xml"), "<Types/>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets>" +
+             sheets + "</sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+             relationships + "</Relationships>"}};
+    return all + parts;
+}
+
+// One sheet, "dados", of the rows given; more parts (styles) may follow.
+Parts xlsx(const QByteArray& sheet, const Parts& more = {},
+           const QByteArray& moreRelationships = {})
+{
+    return xlsx(R"(<sheet name="dados" r:id="rId1"/>)",
+                relationship("rId1", "worksheet", "worksheets/sheet1.xml") + moreRelationships,
+                Parts{{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}} + more);
+}
+
+QByteArray odsCell(const QByteArray& text)
+{
+    return "<table:table-cell office:value-type=\"string\"><text:p>" + text +
+           "</text:p></table:table-cell>";
+}
+
+QByteArray odsNumber(const QByteArray& value, const QByteArray& more = {})
+{
+    return R"(<table:table-cell office:value-type="float" office:value=")" + value + "\"" + more +
+           "/>";
+}
+
+const QByteArray kOdsHeader = "<table:table-row>" + odsCell("PalMD-PalME") + odsCell("Fi-Enp") +
+                              odsCell("SfzD-SfzE") + odsCell("B-L") + "</table:table-row>";
+const QByteArray kOdsSkull = "<table:table-row>" + odsNumber("34") + odsNumber("41") +
+                             odsNumber("93") + odsNumber("122") + "</table:table-row>";
+
+QByteArray odsTable(const QByteArray& name, const QByteArray& rows, const QByteArray& style = {})
+{
+    return "<table:table table:name=\"" + name + "\"" +
+           (style.isEmpty() ? QByteArray() : " table:style-name=\"" + style + "\"") + ">" + rows +
+           "</table:table>";
+}
+
+// An ODS file of the tables given, after the automatic styles given.
+Parts ods(const QByteArray& tables, const QByteArray& styles = {})
+{
+    return {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+            {QStringLiteral("content.xml"),
+             "<office:document-content "
+             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
+             "<office:automatic-styles>" +
+                 styles + "</office:automatic-styles><office:body><office:spreadsheet>" + tables +
+                 "</office:spreadsheet></office:body></office:document-content>"}};
+}
+
+Parts odsSheet(const QByteArray& rows)
+{
+    return ods(odsTable("dados", kOdsHeader + rows));
+}
+
+const QByteArray kHiddenStyle = R"(<style:style style:name="ta2" style:family="table">)"
+                                R"(<style:table-properties table:display="false"/></style:style>)";
+
+QByteArray nested(const QByteArray& open, const QByteArray& close, int depth)
+{
+    return open.repeated(depth) + close.repeated(depth);
+}
+
+QByteArray many(int count, const std::function<QByteArray(int)>& one)
+{
+    QByteArray all;
+    for (int i = 0; i < count; ++i)
+        all += one(i);
+    return all;
+}
+
+} // namespace
+
+class TestSheetGuard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void refused_data();
+    void refused();
+    void hiddenFirstSheet_data();
+    void hiddenFirstSheet();
+    void spreadsheetOnStandardInput();
+    void inflationEarnedByCells_data();
+    void inflationEarnedByCells();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path(const QString& name) const { return dir_->filePath(name); }
+};
+
+void TestSheetGuard::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestSheetGuard::refused_data()
+{
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<Renames>("rename");
+    QTest::addColumn<QString>("said");
+    const QByteArray huge = "18446744073709551615"; // 2^64 - 1: a sum with it wraps
+
+    // A column counter that wraps puts 99 over a measurement; a row counter that wraps starts
+    // the rows again.
+    QTest::newRow("ODS cell repeated past the columns")
+        << odsSheet("<table:table-row>" + odsNumber("34") + odsNumber("41") +
+                    "<table:table-cell table:number-columns-repeated=\"18446744073709551614\"/>" +
+                    odsNumber("99") + odsNumber("122") + "</table:table-row>")
+        << Renames() << "table:number-columns-repeated=\"18446744073709551614\"";
+    QTest::newRow("ODS row repeated past the rows")
+        << odsSheet("<table:table-row table:number-rows-repeated=\"" + huge +
+                    "\"><table:table-cell/></table:table-row>" + kOdsSkull)
+        << Renames() << QString::fromLatin1("table:number-rows-repeated=\"" + huge + "\"");
+    QTest::newRow("ODS span past the rows")
+        << odsSheet("<table:table-row>" +
+                    odsNumber("34", " table:number-rows-spanned=\"" + huge + "\"") +
+                    "</table:table-row>")
+        << Renames() << "table:number-rows-spanned";
+    QTest::newRow("ODS count that is no number")
+        << odsSheet("<table:table-row table:number-rows-repeated=\"-1\">" + odsNumber("1") +
+                    "</table:table-row>")
+        << Renames() << "table:number-rows-repeated=\"-1\"";
+    // 900 bytes that ask for 400 million cells.
+    QTest::newRow("ODS row of repeated cells repeated")
+        << odsSheet("<table:table-row table:number-rows-repeated=\"100000\">" +
+                    odsNumber("34", " table:number-columns-repeated=\"4096\"") +
+                    "</table:table-row>")
+        << Renames() << "as células que a planilha repete ou mescla passam de 16777216 células";
+
+    // Two entries that readers take for one part: LibreOffice and openpyxl read the last. The
+    // second is added under a name of the same length, then renamed in the zip's bytes.
+    const auto twice = [&](const QByteArray& name) -> Parts {
+        const QByteArray placeholder = "zz/" + QByteArray(name.size() - 3, 'q');
+        return xlsx(
+            worksheet(kHeader + kSkull),
+            {{QString::fromLatin1(placeholder),
+              worksheet(kHeader + "<row r=\"2\"><c><v>99</v></c><c><v>41</v></c><c><v>93</v></c>"
+                                  "<c><v>122</v></c></row>")}});
+    };
+    const auto renamed = [](const QByteArray& name) {
+        return Renames{{"zz/" + QByteArray(name.size() - 3, 'q'), name}};
+    };
+    for (const char* name :
+         {"xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml", "xl\\worksheets\\sheet1.xml",
+          "/xl/worksheets/sheet1.xml", "./xl/worksheets/sheet1.xml", "XL/WORKSHEETS/SHEET1.XML"}) {
+        QTest::newRow(qPrintable(QStringLiteral("zip entry twice, as %1").arg(QLatin1String(name))))
+            << twice(name) << renamed(name)
+            << (std::strcmp(name, "xl/worksheets/sheet1.xml") == 0
+                    ? QStringLiteral("o arquivo zip tem duas vezes a parte "
+                                     "\"xl/worksheets/sheet1.xml\", e cada programa lê uma delas")
+                    : QStringLiteral("(também como \"%1\")").arg(QLatin1String(name)));
+    }
+
+    QTest::newRow("ODS spans nested in a cell")
+        << odsSheet("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" +
+                    nested("<text:span>", "</text:span>", 100000) +
+                    "</text:p></table:table-cell></table:table-row>")
+        << Renames() << "tem elementos XML uns dentro dos outros a mais de 100 níveis";
+    QTest::newRow("XLSX markup nested in a cell")
+        << xlsx(worksheet(kHeader + "<row r=\"2\"><c>" + nested("<x>", "</x>", 100000) +
+                          "</c></row>"))
+        << Renames() << "tem elementos XML uns dentro dos outros a mais de 100 níveis";
+
+    QTest::newRow("XLSX number formats by the hundred thousand")
+        << xlsx(worksheet(kHeader + kSkull),
+                {{QStringLiteral("xl/styles.xml"), "<styleSheet><numFmts>" +
+                                                       many(100000,
+                                                            [](int i) {
+                                                                return R"(<numFmt numFmtId=")" +
+                                                                       QByteArray::number(i) +
+                                                                       R"(" formatCode="0.0"/>)";
+                                                            }) +
+                                                       "</numFmts></styleSheet>"}},
+                relationship("rId2", "styles", "styles.xml"))
+        << Renames() << "mais de 65536 formatos de número ou estilos de célula";
+    QTest::newRow("XLSX merged areas by the hundred thousand")
+        << xlsx(worksheet(kHeader + kSkull,
+                          "<mergeCells>" +
+                              QByteArray("<mergeCell ref=\"A2:A2\"/>").repeated(100000) +
+                              "</mergeCells>"))
+        << Renames() << "mais de 65536 áreas mescladas";
+
+    QTest::newRow("XLSX cell twice in a row")
+        << xlsx(worksheet(kHeader + "<row r=\"2\"><c r=\"A2\"><v>34</v></c><c r=\"A2\"><v>99</v>"
+                                    "</c><c r=\"B2\"><v>41</v></c></row>"))
+        << Renames() << "a célula A2 vem fora de ordem ou repetida na sua linha";
+    QTest::newRow("XLSX sheet outside the container")
+        << xlsx(R"(<sheet name="dados" r:id="rId1"/>)",
+                relationship("rId1", "worksheet", "../../../sheet1.xml"), {})
+        << Renames() << "a folha \"dados\" aponta para fora da planilha";
+    QTest::newRow("XLSX sheet in another file")
+        << xlsx(
+               R"(<sheet name="dados" r:id="rId1"/>)",
+               R"(<Relationship Id="rId1" TargetMode="External" Target="file:///etc/x.xml" )"
+               R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"/>)",
+               {{QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(kHeader + kSkull)}})
+        << Renames() << "a folha \"dados\" aponta para fora da planilha";
+    QTest::newRow("XLSX two sheets of one name")
+        << xlsx(R"(<sheet name="dados" r:id="rId1"/><sheet name="Dados" r:id="rId1"/>)",
+                relationship("rId1", "worksheet", "worksheets/sheet1.xml"),
+                {{QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(kHeader + kSkull)}})
+        << Renames() << "duas folhas se chamam \"Dados\"";
+    QTest::newRow("XLSX relationship twice")
+        << xlsx(R"(<sheet name="dados" r:id="rId1"/>)",
+                relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                    relationship("rId1", "worksheet", "worksheets/sheet2.xml"),
+                {{QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(kHeader + kSkull)}})
+        << Renames() << "a relação \"rId1\" do livro aparece duas vezes";
+    QTest::newRow("every sheet hidden")
+        << xlsx(R"(<sheet name="a" r:id="rId1" state="hidden"/>)"
+                R"(<sheet name="b" r:id="rId1" state="veryHidden"/>)",
+                relationship("rId1", "worksheet", "worksheets/sheet1.xml"),
+                {{QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(kHeader + kSkull)}})
+        << Renames() << "todas as folhas da planilha estão ocultas (\"a\", \"b\")";
+}
+
+void TestSheetGuard::refused()
+{
+    QFETCH(Parts, parts);
+    QFETCH(Renames, rename);
+    QFETCH(QString, said);
+    const QString in = path(QStringLiteral("entrada.planilha"));
+    writeZip(in, parts, rename);
+    const QString out = path(QStringLiteral("saida.csv"));
+    const Output o = cli({QStringLiteral("--entrada"), in, QStringLiteral("-o"), out});
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains(said), qPrintable(o.err));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("entrada.planilha")});
+}
+
+// With no sheet named, the first one the user sees in the spreadsheet program is read, and a
+// notice says which were passed over; a sheet named is read, hidden or not.
+void TestSheetGuard::hiddenFirstSheet_data()
+{
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("said");
+    const QByteArray notASkull = worksheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>notas</t></is>"
+                                           "</c></row>");
+    const QByteArray sheets = R"(<sheet name="rascunho" r:id="rId1" state="hidden"/>)"
+                              R"(<sheet name="dados" r:id="rId2"/>)";
+    const QByteArray relationships = relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                     relationship("rId2", "worksheet", "worksheets/sheet2.xml");
+    const Parts parts{{QStringLiteral("xl/worksheets/sheet1.xml"), notASkull},
+                      {QStringLiteral("xl/worksheets/sheet2.xml"), worksheet(kHeader + kSkull)}};
+    const QString notice = QStringLiteral(
+        "a primeira folha, \"rascunho\", está oculta; lida a folha \"dados\", a primeira visível");
+    QTest::newRow("XLSX") << xlsx(sheets, relationships, parts) << QStringList() << notice;
+    QTest::newRow("XLSX, very hidden")
+        << xlsx(QByteArray(sheets).replace("\"hidden\"", "\"veryHidden\""), relationships, parts)
+        << QStringList() << notice;
+    const QByteArray notes = "<table:table-row>" + odsCell("notas") + "</table:table-row>";
+    QTest::newRow("ODS") << ods(odsTable("rascunho", notes, "ta2") +
+                                    odsTable("dados", kOdsHeader + kOdsSkull),
+                                kHiddenStyle)
+                         << QStringList() << notice;
+    QTest::newRow("XLSX, two hidden")
+        << xlsx(R"(<sheet name="a" r:id="rId1" state="hidden"/><sheet name="b" r:id="rId1" )"
+                R"(state="hidden"/><sheet name="dados" r:id="rId2"/>)",
+                relationships, parts)
+        << QStringList()
+        << "as primeiras folhas, \"a\", \"b\", estão ocultas; lida a folha \"dados\"";
+    QTest::newRow("ODS, the visible sheet named")
+        << ods(odsTable("rascunho", notes, "ta2") + odsTable("dados", kOdsHeader + kOdsSkull),
+               kHiddenStyle)
+        << QStringList{"--planilha", "dados"} << QString();
+}
+
+void TestSheetGuard::hiddenFirstSheet()
+{
+    QFETCH(Parts, parts);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, said);
+    const QString in = path(QStringLiteral("entrada.planilha"));
+    writeZip(in, parts);
+    const QString out = path(QStringLiteral("saida.csv"));
+    const Output o =
+        cli(QStringList{QStringLiteral("--entrada"), in, QStringLiteral("-o"), out} + extra);
+    QVERIFY2(o.exitCode == 0, qPrintable(o.err));
+    if (said.isEmpty())
+        QVERIFY2(!o.err.contains(QStringLiteral("oculta")), qPrintable(o.err));
+    else
+        QVERIFY2(o.err.contains(in + QStringLiteral(": ") + said), qPrintable(o.err));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QVERIFY(lines.size() > 2);
+    QVERIFY2(lines[1].startsWith("34,41,93,122,"), lines[1].constData());
+}
+
+// libzip reads a container from its end: a spreadsheet is refused on standard input, with the
+// reason, rather than read as a CSV text.
+void TestSheetGuard::spreadsheetOnStandardInput()
+{
+    const QString in = path(QStringLiteral("entrada.xlsx"));
+    writeZip(in, xlsx(worksheet(kHeader + kSkull)));
+    const QString out = path(QStringLiteral("saida.csv"));
+    const Output o =
+        cli({QStringLiteral("--entrada"), QStringLiteral("-"), QStringLiteral("-o"), out}, in);
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.err.contains(QStringLiteral(
+                 "entrada padrão: é uma planilha, que não pode vir da entrada padrão")),
+             qPrintable(o.err));
+    QVERIFY(!QFile::exists(out));
+    // Named, the same file is read.
+    QCOMPARE(cli({QStringLiteral("--entrada"), in, QStringLiteral("-o"), out}).exitCode, 0);
+}
+
+// What may be inflated grows with the rows and cells read: a sheet of many cells is read whole
+// however far past the floor it inflates, and markup that gives no cell is refused as soon as it
+// passes the floor, though the file is far from the ratio's bound.
+void TestSheetGuard::inflationEarnedByCells_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QByteArray>("after"); // the rows
+    QTest::addColumn<std::size_t>("rowsRead");
+    QTest::addColumn<QString>("said");
+    QByteArray skulls;
+    for (int r = 2; r < 20000; ++r) {
+        skulls += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" +
+                  QByteArray::number(30 + r % 7) + "</v></c><c><v>" +
+                  QByteArray::number(r % 11 + 35) + "</v></c><c><v>93</v></c><c><v>" +
+                  QByteArray::number(r) + "</v></c></row>";
+    }
+    QTest::newRow("cells") << skulls << QByteArray() << std::size_t{19999}
+                           << QString(); // and the header
+    QTest::newRow("cells and a merged area")
+        << skulls << QByteArray("<mergeCells><mergeCell ref=\"E2:E3\"/></mergeCells>")
+        << std::size_t{19999} << QString();
+    QByteArray noCells;
+    for (int i = 0; noCells.size() < (3 << 20); ++i)
+        noCells += "<x n=\"" + QByteArray::number(i * 7919 % 100003) + "\"/>";
+    QTest::newRow("markup without cells") << "<row r=\"2\"><c><v>1</v></c>" + noCells + "</row>"
+                                          << QByteArray() << std::size_t{1} // the header
+                                          << "MiB de XML para as linhas e células lidas até ali";
+    // The pass that finds the merged areas, before any row is read, is bounded alike.
+    QTest::newRow("markup without cells, and a merged area")
+        << "<row r=\"2\"><c><v>1</v></c>" + noCells + "</row>"
+        << QByteArray("<mergeCells><mergeCell ref=\"A2:A3\"/></mergeCells>") << std::size_t{0}
+        << "MiB de XML para as linhas e células lidas até ali";
+}
+
+void TestSheetGuard::inflationEarnedByCells()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, after);
+    QFETCH(std::size_t, rowsRead);
+    QFETCH(QString, said);
+    const QString in = path(QStringLiteral("entrada.xlsx"));
+    writeZip(in, xlsx(worksheet(kHeader + rows, after)));
+    talumo::batch::SheetLimits limits;
+    limits.inflationFloor = 1 << 20;
+    talumo::batch::SheetSource source(limits);
+    QVERIFY(source.open(QFile::encodeName(in).toStdString()) == (rowsRead > 0));
+    talumo::batch::InputRow row;
+    std::size_t read = 0;
+    while (source.next(row))
+        ++read;
+    QCOMPARE(read, rowsRead);
+    QCOMPARE(source.failure().empty(), said.isEmpty());
+    QVERIFY2(QString::fromStdString(source.failure()).contains(said), source.failure().c_str());
+}
+
+QTEST_GUILESS_MAIN(TestSheetGuard)
+#include "tst_sheet_guard.moc"

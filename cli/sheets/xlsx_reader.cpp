@@ -1,0 +1,529 @@
+// SPDX-FileCopyrightText: 2026 The TALUMO developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The XLSX reader: the workbook, its relationships, styles (which cells are dates), shared
+// texts and merged areas, then the chosen sheet's rows, over the guard of sheet_guard.h.
+#include "cli/sheets/sheet_state.h"
+
+#include "cli/collection/text_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace talumo::batch {
+
+namespace {
+
+// XLSX escapes a character that XML cannot hold as _xHHHH_.
+QString unescaped(QString text)
+{
+    qsizetype at = text.indexOf(QLatin1String("_x"));
+    while (at >= 0 && at + 7 <= text.size()) {
+        bool ok = false;
+        const uint code = QStringView(text).mid(at + 2, 4).toUInt(&ok, 16);
+        if (ok && text.at(at + 6) == QLatin1Char('_')) {
+            text.replace(at, 7, QChar(static_cast<char16_t>(code)));
+            at = text.indexOf(QLatin1String("_x"), at + 1);
+        } else {
+            at = text.indexOf(QLatin1String("_x"), at + 2);
+        }
+    }
+    return text;
+}
+
+// "AB12" as the zero-based column 27 and row 12; false when it is no cell reference.
+bool parseReference(QStringView ref, std::uint32_t& column, std::uint32_t& row)
+{
+    std::uint64_t c = 0, r = 0;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 0x80; ++i) {
+        c = c * 26 + static_cast<std::uint64_t>(ref.at(i).toUpper().unicode() - 'A' + 1);
+        if (c > (std::uint64_t{1} << 31))
+            return false;
+    }
+    if (i == 0)
+        return false;
+    const qsizetype digits = i;
+    for (; i < ref.size() && ref.at(i).isDigit() && ref.at(i).unicode() < 0x80; ++i) {
+        r = r * 10 + static_cast<std::uint64_t>(ref.at(i).unicode() - '0');
+        if (r > (std::uint64_t{1} << 31))
+            return false;
+    }
+    if (i != ref.size())
+        return false;
+    column = static_cast<std::uint32_t>(c - 1);
+    row = i == digits ? 0 : static_cast<std::uint32_t>(r);
+    return true;
+}
+
+// Whether an XLSX number format shows a date or a time.
+bool isDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+        return true;
+    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+        } else if (bracket) {
+            bracket = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i; // the next character is shown as it is
+        } else if (QStringLiteral("dDmMyYhHsS").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A relationship's target as a part name: from the folder `base` unless it starts with '/', "."
+// and ".." resolved; empty when it leaves the container.
+std::string resolvedTarget(const std::string& base, std::string_view target)
+{
+    const std::string whole =
+        target.starts_with('/') ? std::string(target.substr(1)) : base + std::string(target);
+    std::vector<std::string_view> segments;
+    for (std::string_view rest = whole; !rest.empty();) {
+        const std::size_t slash = std::min(rest.find('/'), rest.size());
+        const std::string_view segment = rest.substr(0, slash);
+        rest.remove_prefix(std::min(slash + 1, rest.size()));
+        if (segment == "..") {
+            if (segments.empty())
+                return {};
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+    }
+    std::string name;
+    for (const std::string_view segment : segments) {
+        if (!name.empty())
+            name += '/';
+        name.append(segment);
+    }
+    return name;
+}
+
+} // namespace
+
+// The parts a workbook's relationships name: empty where one leaves the container.
+// A cell's element as it was read, before its value is made of it.
+struct XlsxCellXml {
+    QString type;  // t: "s" a shared text, "str" a formula's text, "b", "d", "e", "inlineStr"
+    int style = 0; // s: the cell style, which says whether a number is a date
+    QString value; // <v>
+    bool hasValue = false, formula = false;
+    QString inlineText; // <is>
+    bool hasInline = false;
+};
+
+struct XlsxTargets {
+    std::map<std::string, std::string> byId;
+    std::string sharedStrings, styles;
+};
+
+// The text of an <si> or <is> element: its runs' texts, the phonetic guides left out.
+QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& from,
+                                     const std::string& name)
+{
+    QString text;
+    int depth = 1, phonetic = 0;
+    while (depth > 0 && step(reader, from, name)) {
+        if (reader.isStartElement()) {
+            ++depth;
+            if (reader.name() == u"rPh") {
+                ++phonetic;
+            } else if (reader.name() == u"t" && phonetic == 0) {
+                const QString run = elementText(reader, from, name); // within the row's limit
+                if (text.size() < static_cast<qsizetype>(limits.maxRowBytes))
+                    text += run;
+                --depth;
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+            if (reader.name() == u"rPh")
+                --phonetic;
+        }
+    }
+    return unescaped(text);
+}
+
+// Whether the part's inflated bytes hold the word "mergeCell" anywhere (a merged area's
+// element, with any prefix, cannot be written without it).
+bool SheetSource::State::mentionsMerges(const std::string& name)
+{
+    const zip_int64_t index = locate(name);
+    zip_file_t* file =
+        index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return true; // the reading proper says what is wrong
+    constexpr std::string_view kWord = "mergeCell";
+    std::uint64_t left = inflation.byRatio - inflation.done;
+    const std::size_t chunkSize = std::size_t{1} << 14;
+    const std::unique_ptr<char[]> chunk(new char[chunkSize]); // not cleared: only what is read
+    std::size_t kept = 0; // the end of the previous piece, for a word cut in two
+    bool found = false;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk.get() + kept, chunkSize - kept);
+        if (n <= 0 || static_cast<std::uint64_t>(n) > left) {
+            found = n != 0; // a damaged or oversized part: the reading proper says so
+            break;
+        }
+        left -= static_cast<std::uint64_t>(n);
+        const std::string_view piece(chunk.get(), kept + static_cast<std::size_t>(n));
+        if (piece.find(kWord) != std::string_view::npos) {
+            found = true;
+            break;
+        }
+        kept = std::min(piece.size(), kWord.size() - 1);
+        std::memmove(chunk.get(), piece.data() + piece.size() - kept, kept);
+    }
+    zip_fclose(file);
+    return found;
+}
+
+bool SheetSource::State::openXlsx(const std::string& sheet)
+{
+    std::string workbook = "xl/workbook.xml";
+    if (!readPart("_rels/.rels", false, [&](QXmlStreamReader& r) {
+            if (r.name() == u"Relationship" &&
+                r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
+                workbook = resolvedTarget({}, utf8(r.attributes().value(QLatin1String("Target"))));
+        }))
+        return false;
+    if (workbook.empty())
+        return fail("a planilha aponta para um livro fora dela; recusada");
+    const std::size_t slash = workbook.rfind('/');
+    const std::string base =
+        slash == std::string::npos ? std::string() : workbook.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
+
+    std::vector<std::string> names, relationships; // the sheets'
+    std::vector<bool> hidden;
+    if (!readPart(workbook, true, [&](QXmlStreamReader& r) {
+            if (r.name() == u"sheet") {
+                relationships.emplace_back();
+                for (const QXmlStreamAttribute& a : r.attributes()) {
+                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                        relationships.back() = utf8(a.value());
+                }
+                names.push_back(utf8(r.attributes().value(QLatin1String("name"))));
+                const QStringView state = r.attributes().value(QLatin1String("state"));
+                hidden.push_back(state == u"hidden" || state == u"veryHidden");
+            } else if (r.name() == u"workbookPr") {
+                const QStringView v = r.attributes().value(QLatin1String("date1904"));
+                date1904 = v == u"1" || v == u"true";
+            }
+        }))
+        return false;
+    XlsxTargets targets;
+    if (!readRelationships(base, base + "_rels/" + file + ".rels", targets))
+        return false;
+    std::size_t chosen = 0;
+    if (!chooseSheet(names, hidden, sheet, chosen))
+        return false;
+    const auto target = targets.byId.find(relationships[chosen]);
+    if (target == targets.byId.end())
+        return fail("a planilha está danificada: a folha \"" + sheetName +
+                    "\" não aponta para parte nenhuma");
+    if (target->second.empty())
+        return fail("a folha \"" + sheetName + "\" aponta para fora da planilha; recusada");
+    if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
+        (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
+        !readMerges(target->second))
+        return false;
+
+    sheetPart = target->second;
+    part = openPart(sheetPart, true);
+    if (!part)
+        return false;
+    xml.setDevice(part.get());
+    while (step(xml, *part, sheetPart)) {
+        if (xml.isStartElement() && xml.name() == u"sheetData")
+            return true;
+    }
+    if (!failure.empty())
+        return false;
+    ended = true; // a sheet with no data at all
+    return true;
+}
+
+// The workbook's relationships, from the part `name`, their targets relative to `base`.
+bool SheetSource::State::readRelationships(const std::string& base, const std::string& name,
+                                           XlsxTargets& targets)
+{
+    return readPart(name, true, [&](QXmlStreamReader& r) {
+        if (r.name() != u"Relationship")
+            return;
+        const QXmlStreamAttributes a = r.attributes();
+        const QStringView type = a.value(QLatin1String("Type"));
+        const std::string target =
+            a.value(QLatin1String("TargetMode")) == u"External"
+                ? std::string()
+                : resolvedTarget(base, utf8(a.value(QLatin1String("Target"))));
+        const std::string id = utf8(a.value(QLatin1String("Id")));
+        if (!targets.byId.emplace(id, target).second)
+            fail("a planilha está danificada: a relação " + quotedForMessage(id) +
+                 " do livro aparece duas vezes");
+        if (type.endsWith(u"/sharedStrings"))
+            targets.sharedStrings = target;
+        else if (type.endsWith(u"/styles"))
+            targets.styles = target;
+    });
+}
+
+// The cell styles that show dates.
+bool SheetSource::State::readStyles(const std::string& name)
+{
+    std::map<int, QString> formats;
+    std::vector<int> styleFormats;
+    bool inCellXfs = false;
+    const bool read = readPart(name, false, [&](QXmlStreamReader& r) {
+        if (r.name() == u"numFmt") {
+            formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                r.attributes().value(QLatin1String("formatCode")).toString();
+        } else if (r.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
+            inCellXfs = false;
+        } else if (r.name() == u"xf" && inCellXfs) {
+            styleFormats.push_back(r.attributes().value(QLatin1String("numFmtId")).toInt());
+        }
+        if (formats.size() > limits.maxStyles || styleFormats.size() > limits.maxStyles)
+            fail("a planilha tem mais de " + std::to_string(limits.maxStyles) +
+                 " formatos de número ou estilos de célula, o que uma planilha não tem; recusada");
+    });
+    if (!read)
+        return false;
+    for (const int id : styleFormats)
+        dateStyles.push_back(isDateFormat(id, formats[id]));
+    return true;
+}
+
+bool SheetSource::State::readSharedStrings(const std::string& name)
+{
+    const std::unique_ptr<ZipPart> p = openPart(name, false);
+    if (!p)
+        return failure.empty();
+    QXmlStreamReader reader(p.get());
+    std::uint64_t held = 0;
+    while (step(reader, *p, name)) {
+        if (!reader.isStartElement() || reader.name() != u"si")
+            continue;
+        shared.push_back(utf8(xlsxText(reader, *p, name)));
+        earn(1, shared.back().size());
+        held += shared.back().size() + sizeof(std::string);
+        if (held > limits.maxSharedStrings) {
+            return fail("os textos da planilha passam de " +
+                        std::to_string(limits.maxSharedStrings >> 20) +
+                        " MiB na memória; recusada");
+        }
+    }
+    return failure.empty();
+}
+
+// The merged areas come after the rows in the sheet's XML: a first pass finds them. The XML is
+// read only when its bytes name them at all (most sheets have none).
+bool SheetSource::State::readMerges(const std::string& name)
+{
+    if (!mentionsMerges(name))
+        return true;
+    Inflation pass = inflation; // the rows' pass takes as much again
+    const zip_int64_t index = locate(name);
+    if (index < 0)
+        return fail("a planilha está incompleta: falta a parte " + name);
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return fail("não foi possível ler a parte " + name + " da planilha");
+    ZipPart first(file, pass, limits.maxMarkupGap);
+    QXmlStreamReader reader(&first);
+    while (step(reader, first, name)) {
+        // As in the rows' pass, markup is earned by the rows and cells it holds, text by itself.
+        if (reader.isCharacters())
+            pass.earned += static_cast<std::uint64_t>(reader.text().size());
+        if (reader.isStartElement() &&
+            (reader.name() == u"row" || reader.name() == u"c" || reader.name() == u"mergeCell"))
+            pass.earned += limits.markupPerCell;
+        if (!reader.isStartElement() || reader.name() != u"mergeCell")
+            continue;
+        const QStringView ref = reader.attributes().value(QLatin1String("ref"));
+        const qsizetype colon = ref.indexOf(u':');
+        Merge m{};
+        if (colon < 0 || !parseReference(ref.left(colon), m.firstColumn, m.firstRow) ||
+            !parseReference(ref.mid(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
+            m.lastRow < m.firstRow || m.lastColumn < m.firstColumn)
+            continue;
+        if (!addMerge(std::move(m)))
+            return false;
+    }
+    if (!failure.empty())
+        return false;
+    std::stable_sort(merges.begin(), merges.end(),
+                     [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
+    return true;
+}
+
+// The next row of the XLSX sheet into `cells`; false at the end of its data or on a failure.
+bool SheetSource::State::xlsxRow()
+{
+    const std::string& partName = sheetPart;
+    while (step(xml, *part, partName)) {
+        if (xml.isEndElement() && xml.name() == u"sheetData")
+            return false;
+        if (!xml.isStartElement() || xml.name() != u"row")
+            continue;
+        if (!xlsxRowNumber())
+            return false;
+        earn(1, 0);
+        cells.clear();
+        std::uint32_t column = 0;
+        notesOfRow.clear();
+        while (step(xml, *part, partName)) {
+            if (xml.isEndElement() && xml.name() == u"row")
+                break;
+            if (!xml.isStartElement() || xml.name() != u"c")
+                continue;
+            if (!xlsxCell(column))
+                return false;
+        }
+        return failure.empty();
+    }
+    return false;
+}
+
+// The number of the <row> just started, after the row before and within the format's rows.
+bool SheetSource::State::xlsxRowNumber()
+{
+    const QStringView r = xml.attributes().value(QLatin1String("r"));
+    std::uint32_t number = rowNumber + 1;
+    if (!r.isEmpty()) {
+        bool ok = false;
+        const qulonglong given = r.toULongLong(&ok);
+        if (!ok || given <= rowNumber)
+            return fail("a planilha está danificada: a linha " + utf8(r) + " vem fora de ordem");
+        number = given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
+    }
+    if (number > limits.maxRows) {
+        return fail("a planilha tem linhas além da " + std::to_string(limits.maxRows) +
+                    ", o limite do formato; nada foi lido dela");
+    }
+    rowNumber = number;
+    return true;
+}
+
+// The <c> element just started, as the row's cell of `column` or the one its reference names;
+// `column` moves past it.
+bool SheetSource::State::xlsxCell(std::uint32_t& column)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const QStringView ref = attributes.value(QLatin1String("r"));
+    std::uint32_t refRow = 0;
+    const std::uint32_t least = column; // the one after the cell before
+    if (!ref.isEmpty() && !parseReference(ref, column, refRow))
+        return fail("a planilha está danificada: a célula " + utf8(ref) +
+                    " não tem um nome válido");
+    // A cell twice in a row would give one column two values, and readers differ on
+    // which is shown.
+    if (column < least)
+        return fail("a planilha está danificada: a célula " + utf8(ref) +
+                    " vem fora de ordem ou repetida na sua linha");
+    if (column >= limits.maxColumns)
+        return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
+                    ", o limite do formato");
+    XlsxCellXml c;
+    c.type = attributes.value(QLatin1String("t")).toString();
+    c.style = attributes.value(QLatin1String("s")).toInt();
+    readXlsxCell(c);
+    if (!failure.empty())
+        return false;
+    CellValue cell;
+    if (!xlsxCellValue(c, column, cell))
+        return false;
+    if (!addCell(column, cell))
+        return false;
+    ++column;
+    return true;
+}
+
+// The children of a <c> element: its value, its formula, its inline text.
+void SheetSource::State::readXlsxCell(XlsxCellXml& c)
+{
+    const std::string& partName = sheetPart;
+    while (step(xml, *part, partName)) {
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v") {
+            c.value = elementText(xml, *part, partName);
+            c.hasValue = !c.value.isEmpty(); // an empty value is none (openpyxl writes one with
+                                             // a formula)
+        } else if (xml.name() == u"f") {
+            c.formula = true;
+            skip(xml, *part, partName);
+        } else if (xml.name() == u"is") {
+            c.inlineText = xlsxText(xml, *part, sheetPart);
+            c.hasInline = true;
+        } else {
+            skip(xml, *part, partName);
+        }
+    }
+}
+
+// What a cell holds, by its type and style; false when it names a shared text that is not there.
+bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell)
+{
+    if (c.hasInline || c.type == u"inlineStr") {
+        cell.text = utf8(c.inlineText);
+    } else if (!c.hasValue) {
+        if (c.formula) {
+            notesOfRow.emplace_back(column, columnLetters(column) + std::to_string(rowNumber));
+        }
+    } else if (c.type == u"s") {
+        bool ok = false;
+        const qulonglong index = c.value.toULongLong(&ok);
+        if (!ok || index >= shared.size())
+            return fail("a planilha está danificada: a célula " + columnLetters(column) +
+                        std::to_string(rowNumber) + " aponta para um texto que não existe");
+        cell.text = shared[index];
+    } else if (c.type == u"str" || c.type == u"e") {
+        cell.text = utf8(unescaped(c.value));
+    } else if (c.type == u"b") {
+        cell.type = CellType::Boolean;
+        cell.number = c.value.trimmed() == u"1" ? 1.0 : 0.0;
+        cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
+    } else if (c.type == u"d") {
+        if (const auto serial = serialOfIso(utf8(c.value))) {
+            cell.type = CellType::Date;
+            cell.number = *serial;
+            cell.text = isoOfSerial(*serial);
+        } else {
+            cell.text = utf8(c.value);
+        }
+    } else if (const auto n = numberOf(utf8(c.value))) {
+        const bool date = c.style >= 0 && static_cast<std::size_t>(c.style) < dateStyles.size() &&
+                          dateStyles[static_cast<std::size_t>(c.style)];
+        const double serial = *n + (date1904 ? 1462.0 : 0.0);
+        if (date && serial >= 0.0 && serial <= kLastSerial) {
+            cell.type = CellType::Date;
+            cell.number = serial;
+            cell.text = isoOfSerial(serial);
+        } else {
+            cell.type = CellType::Number;
+            cell.number = *n;
+            cell.text = shortest(*n);
+        }
+    } else {
+        cell.text = utf8(c.value); // a number cell whose value is no number: kept as text
+    }
+    return true;
+}
+
+} // namespace talumo::batch
