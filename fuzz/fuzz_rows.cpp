@@ -56,10 +56,42 @@ private:
 
 class StringSink final : public Sink {
 public:
-    std::string bytes;
+    explicit StringSink(std::string& bytes) : bytes_(bytes) {}
     bool write(std::string_view b) override
     {
-        bytes += b;
+        bytes_ += b;
+        return true;
+    }
+
+private:
+    std::string& bytes_;
+};
+
+// Compares what is written, as it comes, with the bytes of an earlier run: the same check as
+// comparing the whole texts, without keeping a copy of each run's.
+class SameBytes {
+public:
+    explicit SameBytes(std::string_view expected) : rest_(expected) {}
+    void take(std::string_view b)
+    {
+        same_ = same_ && rest_.starts_with(b);
+        if (same_)
+            rest_.remove_prefix(b.size());
+    }
+    bool same() const { return same_ && rest_.empty(); }
+
+private:
+    std::string_view rest_;
+    bool same_ = true;
+};
+
+class SameBytesSink final : public Sink {
+public:
+    explicit SameBytesSink(std::string_view expected) : bytes(expected) {}
+    SameBytes bytes;
+    bool write(std::string_view b) override
+    {
+        bytes.take(b);
         return true;
     }
 };
@@ -126,24 +158,49 @@ private:
 // Never destroyed: its threads wait to the end of the process.
 LentThreads& lentThreads = *new LentThreads;
 
-struct Run {
+// The run of the file whole, which the others are compared with. Its texts are kept from one
+// input to the next, with the room they took.
+struct WholeRun {
     Result result;
     std::string output;
     std::string messages;
 };
 
-Run runOn(std::string_view file, std::size_t piece, const Options& options)
+void runWhole(std::string_view file, const Options& options, WholeRun& run)
 {
-    PiecesSource source(file, piece);
-    StringSink sink;
-    Run run;
-    const batch::Diagnostics tell = [&](std::string_view line) {
+    PiecesSource source(file, file.size() + 1);
+    run.output.clear();
+    run.messages.clear();
+    StringSink sink(run.output);
+    run.result = batch::run(source, &sink, options, [&](std::string_view line) {
         run.messages += line;
         run.messages += '\n';
+    });
+}
+
+// A run of the file in pieces of `piece` bytes, its output and messages compared with those of
+// the run whole as they come.
+struct Run {
+    Result result;
+    bool sameOutput = false;
+    bool sameMessages = false;
+};
+
+Run runAgainst(std::string_view file, std::size_t piece, const Options& options,
+               const WholeRun& whole)
+{
+    PiecesSource source(file, piece);
+    SameBytesSink sink(whole.output);
+    SameBytes messages(whole.messages);
+    Run run;
+    const batch::Diagnostics tell = [&](std::string_view line) {
+        messages.take(line);
+        messages.take("\n");
     };
     run.result = options.threads > 1 ? batch::runInParts(source, &sink, options, tell)
                                      : batch::run(source, &sink, options, tell);
-    run.output = std::move(sink.bytes);
+    run.sameOutput = sink.bytes.same();
+    run.sameMessages = messages.same();
     return run;
 }
 
@@ -159,12 +216,15 @@ bool sameCounts(const Result& a, const Result& b)
 }
 
 // The records of a CSV text, their fields' bytes held back to back: a few allocations for the
-// whole table rather than one a field.
+// whole table rather than one a field, and none once a table read before took the room.
 class Table {
 public:
     // `skipFirst`: the first record that is not blank is left out (Excel's hint line).
-    Table(std::string_view text, char delimiter, bool skipBlank, bool skipFirst = false)
+    void read(std::string_view text, char delimiter, bool skipBlank, bool skipFirst = false)
     {
+        bytes_.clear();
+        ends_.clear();
+        firsts_.clear();
         csv::Limits limits;
         limits.maxRecordBytes = std::size_t{1} << 24;
         limits.maxFields = std::size_t{1} << 16;
@@ -202,18 +262,33 @@ private:
     std::vector<std::size_t> firsts_; // every record's first field, and the end
 };
 
-std::string decoded(std::string_view file)
+void decode(std::string_view file, std::string& text)
 {
     PiecesSource source(file, file.size() + 1);
     DecodingSource in(source, [](std::string_view) {});
-    std::string text;
+    text.clear();
     char buffer[4096];
     for (long n; (n = in.read(buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
-    return text;
 }
 
+// What the checks of one input hold, kept for the next with the room it took.
+struct Kept {
+    WholeRun whole;
+    Table written, read;
+    std::string text; // the file decoded
+} kept;
+
 } // namespace
+
+// AddressSanitizer records where every block was allocated and freed, and each input allocates
+// a few hundred: twelve frames rather than thirty save about a twentieth of the time and mostly
+// still reach from the allocation through the run to this target. ASAN_OPTIONS overrides it, for
+// the whole stacks when replaying a failing input.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=12";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -227,9 +302,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.outputDecimalMark = "\0.,\0"[(knobs >> 3) & 3U];
     options.maxMessages = 3;
 
-    const Run whole = runOn(file, file.size() + 1, options);
-    const Run pieces = runOn(file, 1 + ((knobs >> 5) & 7U), options);
-    require(whole.output == pieces.output, "cutting the file into pieces changed the output");
+    WholeRun& whole = kept.whole;
+    runWhole(file, options, whole);
+    const Run pieces = runAgainst(file, 1 + ((knobs >> 5) & 7U), options, whole);
+    require(pieces.sameOutput, "cutting the file into pieces changed the output");
     require(whole.result.outcome == pieces.result.outcome &&
                 whole.result.rows == pieces.result.rows,
             "cutting the file into pieces changed the result");
@@ -243,9 +319,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Now and then fewer threads start than were asked for, or none.
     inParts.startThread =
         lentThreads.lender(file.size() % 5 == 4 ? knobs % inParts.threads : inParts.threads);
-    const Run parts = runOn(file, 1 + ((knobs >> 5) & 7U), inParts);
-    require(parts.output == whole.output, "reading in parts changed the output");
-    require(parts.messages == whole.messages, "reading in parts changed the messages");
+    const Run parts = runAgainst(file, 1 + ((knobs >> 5) & 7U), inParts, whole);
+    require(parts.sameOutput, "reading in parts changed the output");
+    require(parts.sameMessages, "reading in parts changed the messages");
     require(sameCounts(parts.result, whole.result), "reading in parts changed the result");
 
     if (whole.result.outcome == ExitStatus::Failed)
@@ -259,7 +335,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out.starts_with("\xEF\xBB\xBF"))
         out.remove_prefix(3);
     require(csv::isValidUtf8(out), "the output is not UTF-8");
-    const Table written(out, outDelimiter, false);
+    Table& written = kept.written;
+    written.read(out, outDelimiter, false);
     require(written.size() == r.rows + 1,
             "the output has another number of records than rows read");
     for (std::size_t i = 0; i < written.size(); ++i)
@@ -267,11 +344,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an output record with another number of fields");
 
     // Rows estimated without an error: their own fields, as read, come through unchanged.
-    const std::string text = decoded(file);
+    std::string& text = kept.text;
+    decode(file, text);
     // Excel's hint line ("sep=;") names the delimiter; it is no record of the collection.
     const std::string_view first = csv::firstLine(text, true);
     const bool hint = first.size() == 5 && equalsIgnoringCase(first.substr(0, 4), "sep=");
-    const Table read(text, r.delimiter, true, hint);
+    Table& read = kept.read;
+    read.read(text, r.delimiter, true, hint);
     require(read.size() == r.rows + 1, "the input read again gives another number of records");
     const std::size_t columns = read.fields(0);
     const std::size_t added = kAddedColumns.size();
