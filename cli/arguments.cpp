@@ -271,13 +271,19 @@ QString shownPath(const QString& path)
     return shown;
 }
 
-Parsed parseArguments(const QList<QByteArray>& arguments)
+namespace {
+
+// A rule of the command line broken: why, in Portuguese; nothing while the rules hold.
+using Refusal = std::optional<QString>;
+// A group of rules; it may fill in the request what its checks read.
+using Rules = Refusal (*)(const QCommandLineParser&, const Options&, Request&);
+
+// Reads the arguments into `parser`; refuses an option it does not know.
+Refusal parseInto(QCommandLineParser& parser, const Options& o, const QList<QByteArray>& arguments)
 {
     QStringList texts;
     for (const QByteArray& argument : arguments)
         texts.append(argumentText(argument));
-    const Options o;
-    QCommandLineParser parser;
     parser.addOptions({o.json, o.csv, o.output, o.outputDelimiter, o.outputMark, o.validate,
                        o.report, o.constants, o.help, o.version});
     for (const QCommandLineOption* option : o.reportDetails())
@@ -288,20 +294,24 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
         if (!unknown.isEmpty()) {
             const QString name = shownPath(unknown.first());
             if (name.at(0).isDigit() || name.at(0) == QLatin1Char('.')) {
-                return refuse(
-                    QStringLiteral(
-                        "opção desconhecida: %1 (para um valor negativo, ponha -- antes das "
-                        "medidas: talumo-cli -- 34 -41 93 122)")
-                        .arg(dashed(name)));
+                return QStringLiteral(
+                           "opção desconhecida: %1 (para um valor negativo, ponha -- antes das "
+                           "medidas: talumo-cli -- 34 -41 93 122)")
+                    .arg(dashed(name));
             }
-            return refuse(QStringLiteral("opção desconhecida: %1").arg(dashed(name)));
+            return QStringLiteral("opção desconhecida: %1").arg(dashed(name));
         }
-        return refuse(parser.errorText());
+        return parser.errorText();
     }
+    return std::nullopt;
+}
+
+// Every option's value, whatever the mode: given once, a file's name not empty, a text UTF-8.
+Refusal checkValues(const QCommandLineParser& parser, const Options& o)
+{
     for (const QCommandLineOption* option : o.valued()) {
         if (parser.values(*option).size() > 1)
-            return refuse(
-                QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option)));
+            return QStringLiteral("a opção %1 foi dada mais de uma vez").arg(spelled(*option));
     }
 
     for (const QCommandLineOption* option : o.valued()) {
@@ -310,33 +320,37 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
         const QString value = parser.value(*option);
         // An empty --temporarios is told below, with what it takes.
         if (o.paths().contains(option) && option != &o.scratch && value.isEmpty())
-            return refuse(QStringLiteral("%1: o nome do arquivo está vazio").arg(spelled(*option)));
+            return QStringLiteral("%1: o nome do arquivo está vazio").arg(spelled(*option));
         if (!o.paths().contains(option) && !isUtf8(value))
-            return refuse(QStringLiteral("%1: o texto não é UTF-8 válido (um byte %2)")
-                              .arg(spelled(*option), firstBadByte(value)));
+            return QStringLiteral("%1: o texto não é UTF-8 válido (um byte %2)")
+                .arg(spelled(*option), firstBadByte(value));
     }
     for (const QString& value : parser.positionalArguments()) {
         if (!isUtf8(value))
-            return refuse(
-                QStringLiteral("a medida \"%1\" não é texto UTF-8 válido").arg(shownPath(value)));
+            return QStringLiteral("a medida \"%1\" não é texto UTF-8 válido").arg(shownPath(value));
     }
     if (parser.isSet(o.sheet) && parser.value(o.sheet).isEmpty())
-        return refuse(QStringLiteral(
-            "--planilha: o nome da folha está vazio (sem a opção, é lida a primeira folha)"));
+        return QStringLiteral(
+            "--planilha: o nome da folha está vazio (sem a opção, é lida a primeira folha)");
+    return std::nullopt;
+}
 
+// The modes that estimate nothing, when one is asked for.
+std::optional<Request::Mode> modeWithoutSkull(const QCommandLineParser& parser, const Options& o)
+{
+    if (parser.isSet(o.help))
+        return Request::Mode::Help;
+    if (parser.isSet(o.version))
+        return Request::Mode::Version;
+    if (parser.isSet(o.constants))
+        return Request::Mode::Constants;
+    return std::nullopt;
+}
+
+// The values taken as given; the checks below read the rest.
+Request readRequest(const QCommandLineParser& parser, const Options& o)
+{
     Request r;
-    if (parser.isSet(o.help)) {
-        r.mode = Request::Mode::Help;
-        return {r, {}};
-    }
-    if (parser.isSet(o.version)) {
-        r.mode = Request::Mode::Version;
-        return {r, {}};
-    }
-    if (parser.isSet(o.constants)) {
-        r.mode = Request::Mode::Constants;
-        return {r, {}};
-    }
     r.json = parser.isSet(o.json);
     r.values = parser.positionalArguments();
     r.report = parser.value(o.report);
@@ -357,112 +371,129 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
     }
     r.signNick = parser.value(o.sign);
     r.nssDatabase = parser.value(o.nss);
+    r.input = parser.isSet(o.input) ? parser.value(o.input) : parser.value(o.csv);
+    r.sheet = parser.value(o.sheet);
+    r.output = parser.value(o.output);
+    r.validate = parser.isSet(o.validate);
+    return r;
+}
+
+// The first option given that only the case report prints, or null.
+const QCommandLineOption* givenReportDetail(const QCommandLineParser& parser, const Options& o)
+{
     const QCommandLineOption* reportDetail = nullptr;
     for (const QCommandLineOption* option : o.reportDetails()) {
         if (!reportDetail && parser.isSet(*option))
             reportDetail = option;
     }
-    r.input = parser.isSet(o.input) ? parser.value(o.input) : parser.value(o.csv);
-    r.sheet = parser.value(o.sheet);
-    r.output = parser.value(o.output);
-    r.validate = parser.isSet(o.validate);
+    return reportDetail;
+}
+
+// One skull: no collection's option, and its four measurements.
+Refusal checkOneSkull(const QCommandLineParser& parser, const Options& o, Request& r)
+{
     const bool collectionOnly = parser.isSet(o.output) || r.validate ||
                                 parser.isSet(o.outputDelimiter) || parser.isSet(o.outputMark) ||
                                 parser.isSet(o.sheet) || parser.isSet(o.outputFormat) ||
                                 parser.isSet(o.threads);
-
-    if (parser.isSet(o.csv) && parser.isSet(o.input))
-        return refuse(QStringLiteral("--csv e --entrada dizem a mesma coisa; dê só uma delas"));
-    if (!parser.isSet(o.csv) && !parser.isSet(o.input)) {
-        if (collectionOnly)
-            return refuse(QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
-                                         "--formato-saida, --planilha e --threads só valem com "
-                                         "--csv ou --entrada"));
-        if (parser.isSet(o.scratch))
-            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
-        if (r.values.size() != kMeasurementCount) {
-            return refuse(
-                QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
-                               "foram dadas %1")
-                    .arg(r.values.size()));
-        }
-        if (!parser.isSet(o.report) && reportDetail)
-            return refuse(QStringLiteral("%1 só vale com --relatorio").arg(spelled(*reportDetail)));
-        if (r.report == QLatin1String("-"))
-            return refuse(QStringLiteral("--relatorio: o relatório em PDF vai para um arquivo; a "
-                                         "saída padrão leva o resultado em texto"));
-        if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty() && r.caseFile.isEmpty() &&
-            r.labFile.isEmpty())
-            return refuse(
-                QStringLiteral("o relatório precisa da identificação do caso: --caso ID"));
-        if (parser.isSet(o.sign) && r.signNick.trimmed().isEmpty())
-            return refuse(QStringLiteral("--assinar: dê o apelido do certificado no banco NSS"));
-        if ((parser.isSet(o.nss) || parser.isSet(o.pinDescriptor)) && !parser.isSet(o.sign))
-            return refuse(QStringLiteral("--nss e --pin-fd só valem com --assinar"));
-        if (parser.isSet(o.pinDescriptor)) {
-            bool number = false;
-            r.pinDescriptor = parser.value(o.pinDescriptor).toInt(&number);
-            if (!number || r.pinDescriptor < 0)
-                return refuse(QStringLiteral("--pin-fd: use o número de um descritor de arquivo "
-                                             "aberto (0, 3, 4...)"));
-        }
-        if (parser.isSet(o.observations) && parser.isSet(o.observationsFile))
-            return refuse(QStringLiteral("dê as observações por --observacoes ou por "
-                                         "--observacoes-arquivo, não pelas duas"));
-        if (parser.isSet(o.examined)) {
-            r.examined = dateNamed(parser.value(o.examined));
-            if (!r.examined.isValid())
-                return refuse(QStringLiteral(
-                    "--data-exame: use AAAA-MM-DD ou DD/MM/AAAA, com uma data que existe"));
-        }
-        r.mode = Request::Mode::OneSkull;
-        return {r, {}};
+    if (collectionOnly)
+        return QStringLiteral("-o, --validar, --separador-saida, --decimal-saida, "
+                              "--formato-saida, --planilha e --threads só valem com "
+                              "--csv ou --entrada");
+    if (parser.isSet(o.scratch))
+        return QStringLiteral("--temporarios só vale com uma saída XLSX");
+    if (r.values.size() != kMeasurementCount) {
+        return QStringLiteral("são precisas as quatro medidas (PalMD-PalME Fi-Enp SfzD-SfzE B-L); "
+                              "foram dadas %1")
+            .arg(r.values.size());
     }
+    return std::nullopt;
+}
 
-    r.mode = Request::Mode::Collection;
+// The case report of one skull: its options, its signature and its dates.
+Refusal checkReport(const QCommandLineParser& parser, const Options& o, Request& r)
+{
+    if (const QCommandLineOption* reportDetail = givenReportDetail(parser, o);
+        !parser.isSet(o.report) && reportDetail)
+        return QStringLiteral("%1 só vale com --relatorio").arg(spelled(*reportDetail));
+    if (r.report == QLatin1String("-"))
+        return QStringLiteral("--relatorio: o relatório em PDF vai para um arquivo; a "
+                              "saída padrão leva o resultado em texto");
+    if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty() && r.caseFile.isEmpty() &&
+        r.labFile.isEmpty())
+        return QStringLiteral("o relatório precisa da identificação do caso: --caso ID");
+    if (parser.isSet(o.sign) && r.signNick.trimmed().isEmpty())
+        return QStringLiteral("--assinar: dê o apelido do certificado no banco NSS");
+    if ((parser.isSet(o.nss) || parser.isSet(o.pinDescriptor)) && !parser.isSet(o.sign))
+        return QStringLiteral("--nss e --pin-fd só valem com --assinar");
+    if (parser.isSet(o.pinDescriptor)) {
+        bool number = false;
+        r.pinDescriptor = parser.value(o.pinDescriptor).toInt(&number);
+        if (!number || r.pinDescriptor < 0)
+            return QStringLiteral("--pin-fd: use o número de um descritor de arquivo "
+                                  "aberto (0, 3, 4...)");
+    }
+    if (parser.isSet(o.observations) && parser.isSet(o.observationsFile))
+        return QStringLiteral("dê as observações por --observacoes ou por "
+                              "--observacoes-arquivo, não pelas duas");
+    if (parser.isSet(o.examined)) {
+        r.examined = dateNamed(parser.value(o.examined));
+        if (!r.examined.isValid())
+            return QStringLiteral(
+                "--data-exame: use AAAA-MM-DD ou DD/MM/AAAA, com uma data que existe");
+    }
+    return std::nullopt;
+}
+
+// A collection: what does not go with it, and how its output is written.
+Refusal checkCollection(const QCommandLineParser& parser, const Options& o, Request& r)
+{
     // The refusals name the input option as the user gave it.
     const QString inputOption =
         parser.isSet(o.input) ? QStringLiteral("--entrada") : QStringLiteral("--csv");
     if (!r.values.isEmpty())
-        return refuse(
-            QStringLiteral("com %1 não se dão medidas na linha de comando").arg(inputOption));
-    if (parser.isSet(o.report) || reportDetail)
-        return refuse(QStringLiteral("o relatório em PDF é de um crânio só; não vale com %1")
-                          .arg(inputOption));
+        return QStringLiteral("com %1 não se dão medidas na linha de comando").arg(inputOption);
+    if (parser.isSet(o.report) || givenReportDetail(parser, o))
+        return QStringLiteral("o relatório em PDF é de um crânio só; não vale com %1")
+            .arg(inputOption);
     if (r.json && !r.validate)
-        return refuse(
-            QStringLiteral("com %1, --json só vale junto com --validar").arg(inputOption));
+        return QStringLiteral("com %1, --json só vale junto com --validar").arg(inputOption);
     if (r.validate && parser.isSet(o.output) && !r.wantsOutputFile()) {
-        return refuse(
-            QStringLiteral("com --validar o relatório da validação vai para a saída padrão; o CSV "
-                           "estimado precisa de um arquivo seu (-o ARQUIVO)"));
+        return QStringLiteral(
+            "com --validar o relatório da validação vai para a saída padrão; o CSV "
+            "estimado precisa de um arquivo seu (-o ARQUIVO)");
     }
     if (parser.isSet(o.outputDelimiter)) {
         const auto d = delimiterNamed(parser.value(o.outputDelimiter));
         if (!d)
-            return refuse(QStringLiteral("--separador-saida: use virgula, ponto-e-virgula ou tab"));
+            return QStringLiteral("--separador-saida: use virgula, ponto-e-virgula ou tab");
         r.outputDelimiter = *d;
     }
     if (parser.isSet(o.outputMark)) {
         const auto m = markNamed(parser.value(o.outputMark));
         if (!m)
-            return refuse(QStringLiteral("--decimal-saida: use virgula ou ponto"));
+            return QStringLiteral("--decimal-saida: use virgula ou ponto");
         r.outputDecimalMark = *m;
     }
     if (parser.isSet(o.threads)) {
         bool number = false;
         const uint n = parser.value(o.threads).toUInt(&number);
         if (!number || n < 1 || n > kMostThreads)
-            return refuse(
-                QStringLiteral("--threads: use um número inteiro de 1 a %1").arg(kMostThreads));
+            return QStringLiteral("--threads: use um número inteiro de 1 a %1").arg(kMostThreads);
         r.threads = n;
     }
+    return std::nullopt;
+}
+
+// The collection's output format: by the option, else by the output's name.
+Refusal checkOutputFormat(const QCommandLineParser& parser, const Options& o, Request& r)
+{
     if (parser.isSet(o.outputFormat)) {
         const QString format = parser.value(o.outputFormat).toLower();
         if (format == QLatin1String("xlsx"))
             r.outputFormat = Request::Format::Xlsx;
         else if (format != QLatin1String("csv"))
-            return refuse(QStringLiteral("--formato-saida: use csv ou xlsx"));
+            return QStringLiteral("--formato-saida: use csv ou xlsx");
     } else if (r.wantsOutputFile() &&
                r.output.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         r.outputFormat = Request::Format::Xlsx;
@@ -471,22 +502,57 @@ Parsed parseArguments(const QList<QByteArray>& arguments)
     // nothing, or as garbage, in the spreadsheet that the name promises.
     for (const char* suffix : {".ods", ".fods", ".xls", ".xlsm", ".xlsb"}) {
         if (r.wantsOutputFile() && r.output.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return refuse(QStringLiteral("-o %1: o talumo-cli não grava planilhas %2; dê à saída "
-                                         "um nome .xlsx (planilha) ou .csv")
-                              .arg(shownPath(r.output), QLatin1String(suffix)));
+            return QStringLiteral("-o %1: o talumo-cli não grava planilhas %2; dê à saída "
+                                  "um nome .xlsx (planilha) ou .csv")
+                .arg(shownPath(r.output), QLatin1String(suffix));
     }
     if (r.outputFormat == Request::Format::Xlsx && parser.isSet(o.outputDelimiter))
-        return refuse(
-            QStringLiteral("--separador-saida é do CSV; uma saída XLSX não tem separador"));
+        return QStringLiteral("--separador-saida é do CSV; uma saída XLSX não tem separador");
+    return std::nullopt;
+}
+
+// Where an XLSX output keeps its temporary data.
+Refusal checkScratch(const QCommandLineParser& parser, const Options& o, Request& r)
+{
     if (parser.isSet(o.scratch)) {
         if (r.outputFormat != Request::Format::Xlsx || (r.validate && !r.wantsOutputFile()))
-            return refuse(QStringLiteral("--temporarios só vale com uma saída XLSX"));
+            return QStringLiteral("--temporarios só vale com uma saída XLSX");
         const QString place = parser.value(o.scratch);
         if (place.isEmpty())
-            return refuse(QStringLiteral("--temporarios: dê uma pasta ou memoria"));
+            return QStringLiteral("--temporarios: dê uma pasta ou memoria");
         r.scratchInMemory = place == QLatin1String("memoria") || place == QStringLiteral("memória");
         if (!r.scratchInMemory)
             r.scratchFolder = place;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Parsed parseArguments(const QList<QByteArray>& arguments)
+{
+    const Options o;
+    QCommandLineParser parser;
+    if (const Refusal why = parseInto(parser, o, arguments))
+        return refuse(*why);
+    if (const Refusal why = checkValues(parser, o))
+        return refuse(*why);
+    if (const auto mode = modeWithoutSkull(parser, o)) {
+        Request r;
+        r.mode = *mode;
+        return {r, {}};
+    }
+    Request r = readRequest(parser, o);
+    if (parser.isSet(o.csv) && parser.isSet(o.input))
+        return refuse(QStringLiteral("--csv e --entrada dizem a mesma coisa; dê só uma delas"));
+    const bool oneSkull = !parser.isSet(o.csv) && !parser.isSet(o.input);
+    r.mode = oneSkull ? Request::Mode::OneSkull : Request::Mode::Collection;
+    // Each group's rules, in the order they are told.
+    const auto groups = oneSkull ? QList<Rules>{checkOneSkull, checkReport}
+                                 : QList<Rules>{checkCollection, checkOutputFormat, checkScratch};
+    for (const Rules rules : groups) {
+        if (const Refusal why = rules(parser, o, r))
+            return refuse(*why);
     }
     return {r, {}};
 }

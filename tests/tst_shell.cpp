@@ -336,6 +336,304 @@ QString brokenInvariant(WindowRegistry& r, Model& m, const ScriptedOperations& o
     return wrong;
 }
 
+// One thing a user can do, and what the model expects of it.
+struct Action {
+    QString name;
+    std::function<void()> run;
+    int weight = 8; // actions that may end the program are rarer, so runs go deeper
+    std::function<QString()> check = {}; // what else must hold afterwards: "" or the fault
+};
+
+// Everything a user can act on now: buttons and menu items of the windows on screen (disabled
+// ones included: they must do nothing), typing, Enter, close commands, and the commands of the
+// active window from the keyboard; gathered window by window, each with what it does to the model.
+struct Turn {
+    WindowFixture& f;
+    WindowRegistry& r;
+    Model& m;
+    QRandomGenerator& random;
+    const QStringList& texts;
+    // Typed right behind a command that puts the caret in the main window's first entry, what
+    // it does to the model and what must hold afterwards.
+    QString next;
+    std::function<void()> typedNext;
+    std::function<QString()> firstEntryHoldsNext;
+    QList<Action> actions = {};
+
+    void button(WindowId id, QAbstractButton* b, const QString& name,
+                const std::function<void()>& model)
+    {
+        actions.append({name, [b, model] {
+                            const bool enabled = b->isEnabled();
+                            b->click();
+                            if (enabled)
+                                model();
+                        }});
+        Q_UNUSED(id);
+    }
+    void item(QAction* a, const QString& name, const std::function<void()>& model)
+    {
+        actions.append({name, [a, model] {
+                            const bool enabled = a->isEnabled();
+                            a->trigger();
+                            if (enabled)
+                                model();
+                        }});
+    }
+    // An access key or a menu's letters, maybe with more typing right behind, all delivered
+    // before the program handles the first of them.
+    void keys(WindowId id, const QString& script, const std::function<void()>& model,
+              const std::function<QString()>& check = {})
+    {
+        if (QApplication::activeWindow() != r.existing(id))
+            return;
+        const QString name =
+            QStringLiteral("window %1: keys %2")
+                .arg(int(id))
+                .arg(QString(script).replace(QLatin1Char('\r'), QStringLiteral("{Enter}")));
+        actions.append({name,
+                        [script, model] {
+                            keyboard::type(script);
+                            model();
+                        },
+                        8, check});
+    }
+    void closeCommand(WindowId id, const QString& name)
+    {
+        actions.append({name,
+                        [&r = r, &m = m, id] {
+                            r.existing(id)->close();
+                            m.close(id);
+                        },
+                        1});
+    }
+
+    void entrada();
+    void talumo();
+    void entries(frmTalumo& t);
+    void resultados();
+    void ajuda();
+};
+
+void Turn::entrada()
+{
+    if (!r.isShown(WindowId::Entrada))
+        return;
+    frmEntrada& e = r.entrada();
+    const bool entering = m.entradaCaption == QLatin1String("&Click para Entrar");
+    const auto entra = [&m = m, entering] {
+        m.close(WindowId::Entrada);
+        if (entering)
+            m.show(WindowId::Talumo);
+    };
+    button(WindowId::Entrada, e.cmdEntra, QStringLiteral("entrada: button"), entra);
+    keys(WindowId::Entrada, entering ? QStringLiteral("{Alt+C}") : QStringLiteral("{Alt+O}"),
+         entra);
+    closeCommand(WindowId::Entrada, QStringLiteral("entrada: close"));
+}
+
+void Turn::talumo()
+{
+    if (!r.isShown(WindowId::Talumo))
+        return;
+    frmTalumo& t = r.talumo();
+    const auto calc = [&m = m] {
+        m.access(WindowId::Resultados);
+        if (std::any_of(m.blank.begin() + 1, m.blank.end(), [](bool b) { return b; }))
+            return;
+        m.resultsPage = 1;
+        m.buttons = QStringLiteral("C");
+        m.show(WindowId::Resultados);
+    };
+    const auto clear = [&m = m] {
+        m.blank = {true, true, true, true, true};
+        m.access(WindowId::Resultados);
+    };
+    button(WindowId::Talumo, t.cmdCalcular, QStringLiteral("main: Calcular"), calc);
+    // A whole new skull typed in and calculated, as examiners mostly work.
+    actions.append({QStringLiteral("main: type four values and Calcular"),
+                    [&t, &m = m, calc] {
+                        for (int k = 1; k <= 4; ++k) {
+                            QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
+                            box->selectAll();
+                            QTest::keyClicks(box, QStringLiteral("3%1").arg(k));
+                            m.blank[static_cast<std::size_t>(k)] = false;
+                        }
+                        t.cmdCalcular->click();
+                        calc();
+                    },
+                    16});
+    item(t.mnuCalcular, QStringLiteral("main: menu Calcular"), calc);
+    button(WindowId::Talumo, t.cmdLimpar, QStringLiteral("main: Limpar"), clear);
+    item(t.mnuLimpar, QStringLiteral("main: menu Limpar"), clear);
+    for (const bool yes : {true, false}) {
+        actions.append({QStringLiteral("main: Sair, answer %1").arg(yes ? "yes" : "no"),
+                        [&, yes] {
+                            f.ops.answers = {yes};
+                            (random.bounded(2) ? static_cast<void>(t.cmdSair->click())
+                                               : static_cast<void>(t.mnuSair->trigger()));
+                            if (yes)
+                                m.ended = true;
+                        },
+                        yes ? 1 : 8});
+    }
+    item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m = m] { m.help(); });
+    item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m = m] { m.about(); });
+    keys(WindowId::Talumo, QStringLiteral("{Alt+C}"), calc);
+    keys(WindowId::Talumo, QStringLiteral("{Alt+A}c"), calc);
+    keys(
+        WindowId::Talumo, QStringLiteral("{Alt+L}") + next,
+        [clear, typedNext = typedNext] {
+            clear();
+            typedNext();
+        },
+        firstEntryHoldsNext);
+    keys(WindowId::Talumo, QStringLiteral("{Alt+A}l"), clear);
+    keys(WindowId::Talumo, QStringLiteral("{Alt+U}a"), [&m = m] { m.help(); });
+    keys(WindowId::Talumo, QStringLiteral("{Alt+U}s"), [&m = m] { m.about(); });
+    // A whole skull from the keyboard, and a key typed before the results come up.
+    keys(
+        WindowId::Talumo, QStringLiteral("{Alt+L}31\r32\r33\r34{Alt+C}5"),
+        [&m = m, calc] {
+            m.blank = {true, false, false, false, false};
+            calc();
+        },
+        [&t, &r = r] {
+            QStringList typed;
+            for (int k = 1; k <= 4; ++k)
+                typed << t.txtPFSB[static_cast<std::size_t>(k)]->text();
+            const QString bl = r.resultados().lblMostMed[4]->caption();
+            return typed == QStringList{"31", "32", "33", "34"} && bl == QLatin1String("34")
+                       ? QString()
+                       : QStringLiteral("typed %1, B-L shown %2")
+                             .arg(typed.join(QLatin1Char(' ')), bl);
+        });
+    if (QApplication::activeWindow() == &t) {
+        actions.append({QStringLiteral("main: keys {Alt+R}, answer no"), [&] {
+                            f.ops.answers = {false};
+                            keyboard::type(QStringLiteral("{Alt+R}"));
+                        }});
+    }
+    entries(t);
+    closeCommand(WindowId::Talumo, QStringLiteral("main: close"));
+}
+
+// Each entry of the main window: typed into, Enter in it, and its figure.
+void Turn::entries(frmTalumo& t)
+{
+    for (int k = 1; k <= 4; ++k) {
+        const QString& text = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
+        QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
+        actions.append(
+            {QStringLiteral("main: type '%1' in %2").arg(text).arg(k), [box, text, &m = m, k] {
+                 box->selectAll();
+                 QTest::keyClick(box, Qt::Key_Backspace);
+                 QTest::keyClicks(box, text);
+                 m.blank[static_cast<std::size_t>(k)] = text.trimmed().isEmpty();
+             }});
+        actions.append({QStringLiteral("main: Enter in %1").arg(k),
+                        [box] { QTest::keyClick(box, Qt::Key_Return); }});
+        QRadioButton* option = t.optPFSB[static_cast<std::size_t>(k)];
+        actions.append({QStringLiteral("main: figure %1").arg(k), [option, &m = m] {
+                            option->click();
+                            m.access(WindowId::Entrada);
+                        }});
+    }
+}
+
+void Turn::resultados()
+{
+    if (!r.isShown(WindowId::Resultados))
+        return;
+    frmResultados& res = r.resultados();
+    const auto cont = [&m = m] {
+        m.resultsPage = 2;
+        m.buttons = QStringLiteral("NS");
+        m.items = QStringLiteral("NS");
+    };
+    const auto again = [&m = m] { m.clearEntries(); };
+    const auto exit = [&m = m] {
+        m.close(WindowId::Resultados);
+        m.clearEntries();
+        m.access(WindowId::Resultados);
+    };
+    button(WindowId::Resultados, res.cmdContinuacao, QStringLiteral("results: Continuação"), cont);
+    item(res.mnuContinuacao, QStringLiteral("results: menu Continuação"), cont);
+    button(WindowId::Resultados, res.cmdCalcNov, QStringLiteral("results: Calcular Novamente"),
+           again);
+    item(res.mnuCalcNov, QStringLiteral("results: menu Calcular Novamente"), again);
+    button(WindowId::Resultados, res.cmdSair, QStringLiteral("results: Sair"), exit);
+    item(res.mnuSair, QStringLiteral("results: menu Sair"), exit);
+    item(res.mnuAjuda, QStringLiteral("results: Ajuda"), [&m = m] { m.help(); });
+    item(res.mnuSobre, QStringLiteral("results: Sobre"), [&m = m] { m.about(); });
+    // "Contin&uação..." shares Alt+U with the menu "Aj&uda": only its menu item here.
+    if (res.cmdCalcNov->isEnabled())
+        keys(
+            WindowId::Resultados, QStringLiteral("{Alt+C}") + next,
+            [again, typedNext = typedNext] {
+                again();
+                typedNext();
+            },
+            firstEntryHoldsNext);
+    if (res.cmdSair->isEnabled())
+        keys(
+            WindowId::Resultados, QStringLiteral("{Alt+R}") + next,
+            [exit, typedNext = typedNext] {
+                exit();
+                typedNext();
+            },
+            firstEntryHoldsNext);
+    if (res.mnuContinuacao->isEnabled())
+        keys(WindowId::Resultados, QStringLiteral("{Alt+A}u"), cont);
+    if (res.mnuCalcNov->isEnabled())
+        keys(WindowId::Resultados, QStringLiteral("{Alt+A}c"), again);
+    if (res.mnuSair->isEnabled())
+        keys(WindowId::Resultados, QStringLiteral("{Alt+A}r"), exit);
+    closeCommand(WindowId::Resultados, QStringLiteral("results: close"));
+}
+
+void Turn::ajuda()
+{
+    if (!r.isShown(WindowId::Ajuda))
+        return;
+    frmAjuda& a = r.ajuda();
+    for (QAction* top : a.menuBar()->actions()) {
+        for (QAction* i : top->menu()->actions()) {
+            if (i->objectName() == QLatin1String("mnuSair"))
+                item(i, QStringLiteral("help: Sair"), [&m = m] { m.close(WindowId::Ajuda); });
+            else if (i->objectName() == QLatin1String("mnuSobre"))
+                item(i, QStringLiteral("help: Sobre"), [&m = m] { m.about(); });
+        }
+    }
+    for (int k = 1; k <= 11; ++k) {
+        if (auto* option = a.findChild<QRadioButton*>(QStringLiteral("optAjuda(%1)").arg(k))) {
+            actions.append({QStringLiteral("help: topic %1").arg(k), [option, k, &m = m] {
+                                option->click();
+                                if (k <= 4)
+                                    m.access(WindowId::Entrada);
+                                if (k == 11)
+                                    m.close(WindowId::Ajuda);
+                            }});
+        }
+    }
+    keys(WindowId::Ajuda, QStringLiteral("{Alt+A}r"), [&m = m] { m.close(WindowId::Ajuda); });
+    keys(WindowId::Ajuda, QStringLiteral("{Alt+U}s"), [&m = m] { m.about(); });
+    closeCommand(WindowId::Ajuda, QStringLiteral("help: close"));
+}
+
+// One of `actions`, each as likely as its weight.
+const Action& weighted(const QList<Action>& actions, QRandomGenerator& random)
+{
+    int weights = 0;
+    for (const Action& a : actions)
+        weights += a.weight;
+    int pick = static_cast<int>(random.bounded(weights));
+    qsizetype index = 0;
+    while (pick >= actions.at(index).weight)
+        pick -= actions.at(index++).weight;
+    return actions.at(index);
+}
+
 } // namespace
 
 void ShellTest::explore()
@@ -375,52 +673,6 @@ void ShellTest::explore()
         }
         WindowRegistry& r = *f.registry;
 
-        // Everything a user can act on now: buttons and menu items of the windows on screen
-        // (disabled ones included: they must do nothing), typing, Enter, close commands, and the
-        // commands of the active window from the keyboard.
-        struct Action {
-            QString name;
-            std::function<void()> run;
-            int weight = 8; // actions that may end the program are rarer, so runs go deeper
-            std::function<QString()> check = {}; // what else must hold afterwards: "" or the fault
-        };
-        QList<Action> actions;
-        const auto button = [&](WindowId id, QAbstractButton* b, const QString& name,
-                                const std::function<void()>& model) {
-            actions.append({name, [b, model] {
-                                const bool enabled = b->isEnabled();
-                                b->click();
-                                if (enabled)
-                                    model();
-                            }});
-            Q_UNUSED(id);
-        };
-        const auto item = [&](QAction* a, const QString& name, const std::function<void()>& model) {
-            actions.append({name, [a, model] {
-                                const bool enabled = a->isEnabled();
-                                a->trigger();
-                                if (enabled)
-                                    model();
-                            }});
-        };
-        // An access key or a menu's letters, maybe with more typing right behind, all delivered
-        // before the program handles the first of them.
-        const auto keys = [&](WindowId id, const QString& script,
-                              const std::function<void()>& model,
-                              const std::function<QString()>& check = {}) {
-            if (QApplication::activeWindow() != r.existing(id))
-                return;
-            const QString name =
-                QStringLiteral("window %1: keys %2")
-                    .arg(int(id))
-                    .arg(QString(script).replace(QLatin1Char('\r'), QStringLiteral("{Enter}")));
-            actions.append({name,
-                            [script, model] {
-                                keyboard::type(script);
-                                model();
-                            },
-                            8, check});
-        };
         // Typed right behind a command that puts the caret in the main window's first entry.
         const QString& next = texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
         const auto typedNext = [&m, next] { m.blank[1] = next.trimmed().isEmpty(); };
@@ -430,215 +682,18 @@ void ShellTest::explore()
                        ? QString()
                        : QStringLiteral("first entry holds '%1' after typing '%2'").arg(text, next);
         };
-        const auto closeCommand = [&](WindowId id, const QString& name) {
-            actions.append({name,
-                            [&r, &m, id] {
-                                r.existing(id)->close();
-                                m.close(id);
-                            },
-                            1});
-        };
-
-        if (r.isShown(WindowId::Entrada)) {
-            frmEntrada& e = r.entrada();
-            const bool entering = m.entradaCaption == QLatin1String("&Click para Entrar");
-            const auto entra = [&m, entering] {
-                m.close(WindowId::Entrada);
-                if (entering)
-                    m.show(WindowId::Talumo);
-            };
-            button(WindowId::Entrada, e.cmdEntra, QStringLiteral("entrada: button"), entra);
-            keys(WindowId::Entrada,
-                 entering ? QStringLiteral("{Alt+C}") : QStringLiteral("{Alt+O}"), entra);
-            closeCommand(WindowId::Entrada, QStringLiteral("entrada: close"));
-        }
-        if (r.isShown(WindowId::Talumo)) {
-            frmTalumo& t = r.talumo();
-            const auto calc = [&m] {
-                m.access(WindowId::Resultados);
-                if (std::any_of(m.blank.begin() + 1, m.blank.end(), [](bool b) { return b; }))
-                    return;
-                m.resultsPage = 1;
-                m.buttons = QStringLiteral("C");
-                m.show(WindowId::Resultados);
-            };
-            const auto clear = [&m] {
-                m.blank = {true, true, true, true, true};
-                m.access(WindowId::Resultados);
-            };
-            button(WindowId::Talumo, t.cmdCalcular, QStringLiteral("main: Calcular"), calc);
-            // A whole new skull typed in and calculated, as examiners mostly work.
-            actions.append({QStringLiteral("main: type four values and Calcular"),
-                            [&t, &m, calc] {
-                                for (int k = 1; k <= 4; ++k) {
-                                    QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
-                                    box->selectAll();
-                                    QTest::keyClicks(box, QStringLiteral("3%1").arg(k));
-                                    m.blank[static_cast<std::size_t>(k)] = false;
-                                }
-                                t.cmdCalcular->click();
-                                calc();
-                            },
-                            16});
-            item(t.mnuCalcular, QStringLiteral("main: menu Calcular"), calc);
-            button(WindowId::Talumo, t.cmdLimpar, QStringLiteral("main: Limpar"), clear);
-            item(t.mnuLimpar, QStringLiteral("main: menu Limpar"), clear);
-            for (const bool yes : {true, false}) {
-                actions.append({QStringLiteral("main: Sair, answer %1").arg(yes ? "yes" : "no"),
-                                [&, yes] {
-                                    f.ops.answers = {yes};
-                                    (random.bounded(2) ? static_cast<void>(t.cmdSair->click())
-                                                       : static_cast<void>(t.mnuSair->trigger()));
-                                    if (yes)
-                                        m.ended = true;
-                                },
-                                yes ? 1 : 8});
-            }
-            item(t.mnuAjuda, QStringLiteral("main: Ajuda"), [&m] { m.help(); });
-            item(t.mnuSobre, QStringLiteral("main: Sobre"), [&m] { m.about(); });
-            keys(WindowId::Talumo, QStringLiteral("{Alt+C}"), calc);
-            keys(WindowId::Talumo, QStringLiteral("{Alt+A}c"), calc);
-            keys(
-                WindowId::Talumo, QStringLiteral("{Alt+L}") + next,
-                [clear, typedNext] {
-                    clear();
-                    typedNext();
-                },
-                firstEntryHoldsNext);
-            keys(WindowId::Talumo, QStringLiteral("{Alt+A}l"), clear);
-            keys(WindowId::Talumo, QStringLiteral("{Alt+U}a"), [&m] { m.help(); });
-            keys(WindowId::Talumo, QStringLiteral("{Alt+U}s"), [&m] { m.about(); });
-            // A whole skull from the keyboard, and a key typed before the results come up.
-            keys(
-                WindowId::Talumo, QStringLiteral("{Alt+L}31\r32\r33\r34{Alt+C}5"),
-                [&m, calc] {
-                    m.blank = {true, false, false, false, false};
-                    calc();
-                },
-                [&t, &r] {
-                    QStringList typed;
-                    for (int k = 1; k <= 4; ++k)
-                        typed << t.txtPFSB[static_cast<std::size_t>(k)]->text();
-                    const QString bl = r.resultados().lblMostMed[4]->caption();
-                    return typed == QStringList{"31", "32", "33", "34"} && bl == QLatin1String("34")
-                               ? QString()
-                               : QStringLiteral("typed %1, B-L shown %2")
-                                     .arg(typed.join(QLatin1Char(' ')), bl);
-                });
-            if (QApplication::activeWindow() == &t) {
-                actions.append({QStringLiteral("main: keys {Alt+R}, answer no"), [&] {
-                                    f.ops.answers = {false};
-                                    keyboard::type(QStringLiteral("{Alt+R}"));
-                                }});
-            }
-            for (int k = 1; k <= 4; ++k) {
-                const QString& text =
-                    texts.at(static_cast<qsizetype>(random.bounded(texts.size())));
-                QLineEdit* box = t.txtPFSB[static_cast<std::size_t>(k)];
-                actions.append(
-                    {QStringLiteral("main: type '%1' in %2").arg(text).arg(k), [box, text, &m, k] {
-                         box->selectAll();
-                         QTest::keyClick(box, Qt::Key_Backspace);
-                         QTest::keyClicks(box, text);
-                         m.blank[static_cast<std::size_t>(k)] = text.trimmed().isEmpty();
-                     }});
-                actions.append({QStringLiteral("main: Enter in %1").arg(k),
-                                [box] { QTest::keyClick(box, Qt::Key_Return); }});
-                QRadioButton* option = t.optPFSB[static_cast<std::size_t>(k)];
-                actions.append({QStringLiteral("main: figure %1").arg(k), [option, &m] {
-                                    option->click();
-                                    m.access(WindowId::Entrada);
-                                }});
-            }
-            closeCommand(WindowId::Talumo, QStringLiteral("main: close"));
-        }
-        if (r.isShown(WindowId::Resultados)) {
-            frmResultados& res = r.resultados();
-            const auto cont = [&m] {
-                m.resultsPage = 2;
-                m.buttons = QStringLiteral("NS");
-                m.items = QStringLiteral("NS");
-            };
-            const auto again = [&m] { m.clearEntries(); };
-            const auto exit = [&m] {
-                m.close(WindowId::Resultados);
-                m.clearEntries();
-                m.access(WindowId::Resultados);
-            };
-            button(WindowId::Resultados, res.cmdContinuacao, QStringLiteral("results: Continuação"),
-                   cont);
-            item(res.mnuContinuacao, QStringLiteral("results: menu Continuação"), cont);
-            button(WindowId::Resultados, res.cmdCalcNov,
-                   QStringLiteral("results: Calcular Novamente"), again);
-            item(res.mnuCalcNov, QStringLiteral("results: menu Calcular Novamente"), again);
-            button(WindowId::Resultados, res.cmdSair, QStringLiteral("results: Sair"), exit);
-            item(res.mnuSair, QStringLiteral("results: menu Sair"), exit);
-            item(res.mnuAjuda, QStringLiteral("results: Ajuda"), [&m] { m.help(); });
-            item(res.mnuSobre, QStringLiteral("results: Sobre"), [&m] { m.about(); });
-            // "Contin&uação..." shares Alt+U with the menu "Aj&uda": only its menu item here.
-            if (res.cmdCalcNov->isEnabled())
-                keys(
-                    WindowId::Resultados, QStringLiteral("{Alt+C}") + next,
-                    [again, typedNext] {
-                        again();
-                        typedNext();
-                    },
-                    firstEntryHoldsNext);
-            if (res.cmdSair->isEnabled())
-                keys(
-                    WindowId::Resultados, QStringLiteral("{Alt+R}") + next,
-                    [exit, typedNext] {
-                        exit();
-                        typedNext();
-                    },
-                    firstEntryHoldsNext);
-            if (res.mnuContinuacao->isEnabled())
-                keys(WindowId::Resultados, QStringLiteral("{Alt+A}u"), cont);
-            if (res.mnuCalcNov->isEnabled())
-                keys(WindowId::Resultados, QStringLiteral("{Alt+A}c"), again);
-            if (res.mnuSair->isEnabled())
-                keys(WindowId::Resultados, QStringLiteral("{Alt+A}r"), exit);
-            closeCommand(WindowId::Resultados, QStringLiteral("results: close"));
-        }
-        if (r.isShown(WindowId::Ajuda)) {
-            frmAjuda& a = r.ajuda();
-            for (QAction* top : a.menuBar()->actions()) {
-                for (QAction* i : top->menu()->actions()) {
-                    if (i->objectName() == QLatin1String("mnuSair"))
-                        item(i, QStringLiteral("help: Sair"), [&m] { m.close(WindowId::Ajuda); });
-                    else if (i->objectName() == QLatin1String("mnuSobre"))
-                        item(i, QStringLiteral("help: Sobre"), [&m] { m.about(); });
-                }
-            }
-            for (int k = 1; k <= 11; ++k) {
-                if (auto* option =
-                        a.findChild<QRadioButton*>(QStringLiteral("optAjuda(%1)").arg(k))) {
-                    actions.append({QStringLiteral("help: topic %1").arg(k), [option, k, &m] {
-                                        option->click();
-                                        if (k <= 4)
-                                            m.access(WindowId::Entrada);
-                                        if (k == 11)
-                                            m.close(WindowId::Ajuda);
-                                    }});
-                }
-            }
-            keys(WindowId::Ajuda, QStringLiteral("{Alt+A}r"), [&m] { m.close(WindowId::Ajuda); });
-            keys(WindowId::Ajuda, QStringLiteral("{Alt+U}s"), [&m] { m.about(); });
-            closeCommand(WindowId::Ajuda, QStringLiteral("help: close"));
-        }
+        Turn turn{f, r, m, random, texts, next, typedNext, firstEntryHoldsNext};
+        turn.entrada();
+        turn.talumo();
+        turn.resultados();
+        turn.ajuda();
+        const QList<Action>& actions = turn.actions;
 
         if (actions.isEmpty()) {
             fail(QStringLiteral("no window on screen, yet the program did not end"));
             QFAIL("exploration");
         }
-        int weights = 0;
-        for (const Action& a : actions)
-            weights += a.weight;
-        int pick = static_cast<int>(random.bounded(weights));
-        qsizetype index = 0;
-        while (pick >= actions.at(index).weight)
-            pick -= actions.at(index++).weight;
-        const Action& chosen = actions.at(index);
+        const Action& chosen = weighted(actions, random);
         log << chosen.name;
         chosen.run();
         WindowFixture::settle();

@@ -1,10 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the Windows icon file of the program at build time, on the build machine:
-//   talumo-windows-icon SVG OUTPUT.ico SIZE...
-// one PNG image per size, drawn as the window icon's SVG engine draws it (the pre-rendered icons
-// of tools/prerender.cpp come from the same engine), in the ICO container that the executable's
-// resources, Explorer and the installer read.
+// Draws the program's icon at build time, on the build machine, for what shows it outside the
+// program:
+//   talumo-icon SVG OUTPUT.png SIZE       one square PNG, for the desktop's fixed-size themes
+//   talumo-icon SVG OUTPUT.ico SIZE...    the Windows icon file, one PNG image per size, in the
+//                                         ICO container that the executable's resources,
+//                                         Explorer and the installer read
+// Each image is drawn as the window icon's SVG engine draws it (the pre-rendered icons of
+// tools/prerender.cpp come from the same engine), so that every copy of the icon matches what the
+// program shows.
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,12 +33,30 @@ void appendLe32(QByteArray& out, quint32 value)
     out.append(reinterpret_cast<const char*>(&le), 4);
 }
 
+// Writes `bytes` to `path`: the exit status.
+int write(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        std::fprintf(stderr, "talumo-icon: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s SVG OUTPUT.ico SIZE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SVG OUTPUT.png SIZE | SVG OUTPUT.ico SIZE...\n", argv[0]);
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const bool onePng = output.endsWith(QLatin1String(".png"));
+    if (onePng ? argc != 4 : !output.endsWith(QLatin1String(".ico"))) {
+        std::fprintf(stderr, "talumo-icon: %s: a .png takes one size, a .ico one or more\n",
+                     argv[2]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen"); // runs during the build, where there may be no display
@@ -47,7 +69,7 @@ int main(int argc, char* argv[])
         bool ok = false;
         const int size = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || size < 1 || size > 256) {
-            std::fprintf(stderr, "talumo-windows-icon: bad size %s (1 to 256)\n", argv[i]);
+            std::fprintf(stderr, "talumo-icon: bad size %s (1 to 256)\n", argv[i]);
             return 2;
         }
         const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
@@ -55,12 +77,15 @@ int main(int argc, char* argv[])
         QBuffer buffer(&png);
         if (image.size() != QSize(size, size) || !buffer.open(QIODevice::WriteOnly) ||
             !image.save(&buffer, "PNG")) {
-            std::fprintf(stderr, "talumo-windows-icon: cannot draw %s at %d\n", argv[1], size);
+            std::fprintf(stderr, "talumo-icon: cannot draw %s at %d\n", argv[1], size);
             return 1;
         }
         images.push_back(png);
         sizes.push_back(size);
     }
+
+    if (onePng)
+        return write(output, images.front());
 
     // ICONDIR, then one ICONDIRENTRY per image (a width or height of 0 means 256), then the
     // images.
@@ -81,10 +106,5 @@ int main(int argc, char* argv[])
     for (const QByteArray& png : images)
         ico.append(png);
 
-    QFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(ico) != ico.size() || !out.flush()) {
-        std::fprintf(stderr, "talumo-windows-icon: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return write(output, ico);
 }
