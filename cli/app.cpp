@@ -483,6 +483,31 @@ Result runCollection(RowSource* source, FileSource* csvFile, OutputSink* sink, R
     }
 }
 
+// The sheet the request names, opened, its notice said; null once the reason is said. `inName`
+// then names the sheet too.
+std::unique_ptr<SheetSource> openSheet(const Request& request, QString& inName)
+{
+    auto sheet = std::make_unique<SheetSource>();
+    if (!sheet->open(pathBytes(request.input).toStdString(), request.sheet.toStdString())) {
+        failInput(inName, QString::fromStdString(sheet->failure()));
+        return nullptr;
+    }
+    inName += QStringLiteral(" (folha \"%1\")").arg(QString::fromStdString(sheet->sheetName()));
+    if (!sheet->notice().empty())
+        say(QStringLiteral("%1: %2").arg(shownPath(request.input),
+                                         QString::fromStdString(sheet->notice())));
+    return sheet;
+}
+
+// The validation's tables on standard output, as text or JSON.
+void writeValidation(const Request& request, const Result& result, StandardOutput& out)
+{
+    if (request.json)
+        out.write(validationJson(result.validation, systemDecimalMark()));
+    else
+        out.write(validationText(result.validation, systemDecimalMark()));
+}
+
 ExitStatus collection(const Request& request, StandardOutput& standardOutput)
 {
     const QString& inPath = request.input;
@@ -501,14 +526,9 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
     std::optional<FileSource> csvFile;
     if (input.spreadsheet) {
         input.owned.reset();
-        auto sheet = std::make_unique<SheetSource>();
-        if (!sheet->open(pathBytes(inPath).toStdString(), request.sheet.toStdString()))
-            return failIn(QString::fromStdString(sheet->failure()));
-        inName += QStringLiteral(" (folha \"%1\")").arg(QString::fromStdString(sheet->sheetName()));
-        if (!sheet->notice().empty())
-            say(QStringLiteral("%1: %2").arg(shownPath(inPath),
-                                             QString::fromStdString(sheet->notice())));
-        source = std::move(sheet);
+        source = openSheet(request, inName);
+        if (!source)
+            return ExitStatus::Failed;
     } else {
         csvFile.emplace(input.in, std::move(input.head));
     }
@@ -555,13 +575,8 @@ ExitStatus collection(const Request& request, StandardOutput& standardOutput)
         return ExitStatus::Failed;
     }
     say(summary(result, output != nullptr));
-
-    if (request.validate) {
-        if (request.json)
-            standardOutput.write(validationJson(result.validation, systemDecimalMark()));
-        else
-            standardOutput.write(validationText(result.validation, systemDecimalMark()));
-    }
+    if (request.validate)
+        writeValidation(request, result, standardOutput);
     return result.outcome;
 }
 
