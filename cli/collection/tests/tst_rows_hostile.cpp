@@ -9,6 +9,7 @@
 #include "cli/collection/parallel_run.h"
 #include "cli/collection/runner.h"
 #include "cli/csv/csv_reader.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -79,43 +80,19 @@ Run runOn(const QByteArray& input, const Options& options, std::size_t piece = s
     return run;
 }
 
-struct Output {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using talumo::tests::Output;
+using talumo::tests::readFile;
+using talumo::tests::writeFile;
 
 // The built program; `program` may put a command before it (setpriv, prlimit), `stdinFile`
 // becomes its standard input.
 Output runCli(const QStringList& args, const QString& stdinFile = QString(),
               const QStringList& program = {})
 {
-    QProcess p;
-    if (!stdinFile.isEmpty())
-        p.setStandardInputFile(stdinFile);
-    QStringList all = program;
-    all << QStringLiteral(TALUMO_CLI_PATH) << args;
-    p.start(all.takeFirst(), all);
-    Output o;
-    if (!p.waitForFinished(120000))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    talumo::tests::RunOptions options;
+    options.wrapper = program;
+    options.standardInputFile = stdinFile;
+    return talumo::tests::run(QStringLiteral(TALUMO_CLI_PATH), args, options);
 }
 
 const QByteArray kHeader = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n";
