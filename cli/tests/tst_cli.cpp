@@ -5,6 +5,7 @@
 
 #include "cli/csv/csv_reader.h"
 #include "cli/reference_digest.h"
+#include "cli/tests/support/process.h"
 #include "talumo/version.h"
 
 #include <QtTest>
@@ -16,11 +17,9 @@
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using talumo::tests::Output;
+using talumo::tests::readFile;
+using talumo::tests::writeFile;
 
 // Runs the program with `lang` as the only locale setting (LC_ALL would override it); with
 // `stdoutFile`, standard output goes there.
@@ -28,37 +27,14 @@ Output runCli(const QStringList& args, const QString& lang = QStringLiteral("C.U
               const QString& workDir = QString(), const QString& stdoutFile = QString(),
               const QString& program = QStringLiteral(TALUMO_CLI_PATH))
 {
-    QProcess p;
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LANG"), lang);
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    Output o;
-    if (!p.waitForFinished(60000))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    talumo::tests::RunOptions options;
+    options.unset = QStringList{QStringLiteral("LC_ALL"), QStringLiteral("LC_NUMERIC"),
+                                QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")};
+    options.environment = QStringList{QStringLiteral("LANG=") + lang};
+    options.workingDirectory = workDir;
+    options.standardOutputFile = stdoutFile;
+    options.timeout = 60000;
+    return talumo::tests::run(program, args, options);
 }
 
 qsizetype countRecords(const QByteArray& bytes, char delimiter)

@@ -5,47 +5,35 @@
 // the case file's refusals, its layout, and its digital signature checked by poppler's pdfsig.
 // Every report made here is kept in TALUMO_REPORTS_DIR, where scripts/check-pdfa validates it.
 
+#include "cli/tests/support/process.h"
+
 #include <QtTest>
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using talumo::tests::Output;
+using talumo::tests::writeFile;
 
 // Runs `program` with `args` (an argv list, no shell) in `dir`; `input` on file descriptor 3
 // when given.
 Output runProgram(const QString& program, const QStringList& args, const QString& dir,
                   const QByteArray& fd3 = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProgram(program);
-    p.setArguments(args);
-    QString pinFile;
-    if (!fd3.isNull()) {
-        // The PIN on descriptor 3, through a shell that opens it from a file.
-        pinFile = dir + QStringLiteral("/pin");
-        QFile f(pinFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(fd3) != fd3.size())
-            return {};
-        f.close();
-        QStringList wrapped{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" 3<pin"),
-                            program};
-        p.setProgram(QStringLiteral("/bin/sh"));
-        p.setArguments(wrapped + args);
-    }
-    p.start();
-    Output o;
-    if (!p.waitForFinished(120000))
-        return o;
-    if (!pinFile.isEmpty())
+    talumo::tests::RunOptions options;
+    options.workingDirectory = dir;
+    if (fd3.isNull())
+        return talumo::tests::run(program, args, options);
+    // The PIN on descriptor 3, through a shell that opens it from a file.
+    const QString pinFile = dir + QStringLiteral("/pin");
+    QFile f(pinFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(fd3) != fd3.size())
+        return {};
+    f.close();
+    options.wrapper = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                  QStringLiteral("exec \"$0\" \"$@\" 3<pin")};
+    const Output o = talumo::tests::run(program, args, options);
+    if (o.exitCode != -1)
         QFile::remove(pinFile);
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
     return o;
 }
 
@@ -54,16 +42,9 @@ Output cli(const QStringList& args, const QString& dir, const QByteArray& fd3 = 
     return runProgram(QStringLiteral(TALUMO_CLI_PATH), args, dir, fd3);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
 QByteArray readFile(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return talumo::tests::readFile(path, {});
 }
 
 // The report's text as pdftotext reads it, the pages split at form feeds.

@@ -4,6 +4,8 @@
 // as bytes, texts that must be UTF-8 and printable in the report's faces, the files a report must
 // not overwrite, and the report's numbers and clock read back from the PDF.
 
+#include "cli/tests/support/process.h"
+
 #include <QtTest>
 
 #include <dirent.h>
@@ -12,11 +14,7 @@
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using talumo::tests::Output;
 
 // A shell word that gives exactly `bytes` (QProcess would pass every argument as UTF-8).
 QByteArray shellWord(const QByteArray& bytes)
@@ -35,23 +33,14 @@ Output run(const QList<QByteArray>& args, const QString& dir,
     QByteArray script = "exec \"$CLI\"";
     for (const QByteArray& a : args)
         script += ' ' + shellWord(a);
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANGUAGE"})
-        e.remove(QString::fromLatin1(name));
-    e.insert(QStringLiteral("CLI"), QStringLiteral(TALUMO_CLI_PATH));
-    for (const QString& pair : env)
-        e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(e);
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
-    Output o;
-    if (!p.waitForFinished(60000))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
+    talumo::tests::RunOptions options;
+    options.unset = QStringList{QStringLiteral("LC_ALL"), QStringLiteral("LC_NUMERIC"),
+                                QStringLiteral("LANGUAGE")};
+    options.environment = QStringList{QStringLiteral("CLI=" TALUMO_CLI_PATH)} + env;
+    options.workingDirectory = dir;
+    options.timeout = 60000;
+    return talumo::tests::run(QStringLiteral("/bin/sh"),
+                              {QStringLiteral("-c"), QString::fromLatin1(script)}, options);
 }
 
 QList<QByteArray> utf8(const QStringList& args)

@@ -9,6 +9,7 @@
 #include "cli/collection/validation.h"
 #include "cli/csv/csv_reader.h"
 #include "cli/csv/csv_writer.h"
+#include "cli/tests/support/in_memory_run.h"
 #include "estimation/estimate.h"
 #include "estimation/format.h"
 
@@ -21,67 +22,14 @@ using namespace talumo::batch;
 
 namespace {
 
-// Gives the input in small pieces, so that the header and the rows cross piece boundaries.
-class BytesSource final : public Source {
-public:
-    explicit BytesSource(QByteArray bytes, std::size_t piece = 5)
-        : bytes_(std::move(bytes)), piece_(piece)
-    {
-    }
-    long read(char* buffer, std::size_t size) override
-    {
-        const std::size_t n =
-            std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
-        std::memcpy(buffer, bytes_.constData() + at_, n);
-        at_ += n;
-        return static_cast<long>(n);
-    }
+using talumo::tests::Run;
 
-private:
-    QByteArray bytes_;
-    std::size_t piece_;
-    std::size_t at_ = 0;
-};
-
-struct Run {
-    Result result;
-    QByteArray output;
-    QStringList diagnostics;
-};
-
-// Takes the bytes up to `limit`, then fails, as a full disk does.
-class BytesSink final : public Sink {
-public:
-    explicit BytesSink(qsizetype limit = -1) : limit_(limit) {}
-    QByteArray bytes;
-    bool write(std::string_view b) override
-    {
-        auto n = static_cast<qsizetype>(b.size());
-        const bool fits = limit_ < 0 || bytes.size() + n <= limit_;
-        if (!fits)
-            n = limit_ - bytes.size();
-        bytes.append(b.data(), n);
-        return fits;
-    }
-
-private:
-    qsizetype limit_;
-};
-
+// The input in small pieces, so that the header and the rows cross piece boundaries.
 Run runOn(const QByteArray& input, bool validate = false, Options options = {},
           std::size_t piece = 5, qsizetype outputLimit = -1)
 {
-    BytesSource source(input, piece);
-    BytesSink sink(outputLimit);
-    Run run;
     options.validate = validate;
-    const Diagnostics tell = [&](std::string_view line) {
-        run.diagnostics << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    };
-    run.result = options.threads > 1 ? talumo::batch::runInParts(source, &sink, options, tell)
-                                     : talumo::batch::run(source, &sink, options, tell);
-    run.output = sink.bytes;
-    return run;
+    return talumo::tests::runInMemory(input, options, piece, outputLimit);
 }
 
 // The output as rows of fields, header first.

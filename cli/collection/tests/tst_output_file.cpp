@@ -5,6 +5,7 @@
 // no temporary behind, with and without unnamed temporary files.
 
 #include "cli/collection/output_file.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -22,18 +23,8 @@ using talumo::batch::OutputFile;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using talumo::tests::readFile;
+using talumo::tests::writeFile;
 
 QStringList entries(const QString& dir)
 {

@@ -9,6 +9,8 @@
 #include "cli/collection/parallel_run.h"
 #include "cli/collection/runner.h"
 #include "cli/csv/csv_reader.h"
+#include "cli/tests/support/in_memory_run.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -28,94 +30,26 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-class BytesSource final : public Source {
-public:
-    explicit BytesSource(QByteArray bytes, std::size_t piece = std::size_t(-1))
-        : bytes_(std::move(bytes)), piece_(piece)
-    {
-    }
-    long read(char* buffer, std::size_t size) override
-    {
-        const std::size_t n =
-            std::min({size, piece_, static_cast<std::size_t>(bytes_.size()) - at_});
-        std::memcpy(buffer, bytes_.constData() + at_, n);
-        at_ += n;
-        return static_cast<long>(n);
-    }
-
-private:
-    QByteArray bytes_;
-    std::size_t piece_;
-    std::size_t at_ = 0;
-};
-
-class BytesSink final : public Sink {
-public:
-    QByteArray bytes;
-    bool write(std::string_view b) override
-    {
-        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
-        return true;
-    }
-};
-
-struct Run {
-    Result result;
-    QByteArray output;
-    QStringList messages;
-};
+using talumo::tests::Run;
 
 Run runOn(const QByteArray& input, const Options& options, std::size_t piece = std::size_t(-1))
 {
-    BytesSource source(input, piece);
-    BytesSink sink;
-    Run run;
-    const talumo::batch::Diagnostics tell = [&](std::string_view line) {
-        run.messages << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    };
-    run.result = options.threads > 1 ? talumo::batch::runInParts(source, &sink, options, tell)
-                                     : talumo::batch::run(source, &sink, options, tell);
-    run.output = sink.bytes;
-    return run;
+    return talumo::tests::runInMemory(input, options, piece);
 }
 
-struct Output {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using talumo::tests::Output;
+using talumo::tests::readFile;
+using talumo::tests::writeFile;
 
 // The built program; `program` may put a command before it (setpriv, prlimit), `stdinFile`
 // becomes its standard input.
 Output runCli(const QStringList& args, const QString& stdinFile = QString(),
               const QStringList& program = {})
 {
-    QProcess p;
-    if (!stdinFile.isEmpty())
-        p.setStandardInputFile(stdinFile);
-    QStringList all = program;
-    all << QStringLiteral(TALUMO_CLI_PATH) << args;
-    p.start(all.takeFirst(), all);
-    Output o;
-    if (!p.waitForFinished(120000))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    talumo::tests::RunOptions options;
+    options.wrapper = program;
+    options.standardInputFile = stdinFile;
+    return talumo::tests::run(QStringLiteral(TALUMO_CLI_PATH), args, options);
 }
 
 const QByteArray kHeader = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n";
@@ -188,7 +122,7 @@ void TestRowsHostile::threadsThatCannotStart()
     const Run run = runOn(input, parts);
     QCOMPARE(refused, 1); // no thread is tried again once one could not start
     QCOMPARE(run.output, expected.output);
-    QCOMPARE(run.messages, expected.messages);
+    QCOMPARE(run.diagnostics, expected.diagnostics);
     QCOMPARE(summary(run.result, true), summary(expected.result, true));
     QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(expected.result.outcome));
 }
@@ -429,7 +363,8 @@ void TestRowsHostile::firstLinesThatSayWhy()
         if (estimated) {
             QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Done));
             QCOMPARE(run.result.estimated, std::uint64_t{1});
-            QVERIFY2(run.messages.join('\n').contains(says), qPrintable(run.messages.join('\n')));
+            QVERIFY2(run.diagnostics.join('\n').contains(says),
+                     qPrintable(run.diagnostics.join('\n')));
             QVERIFY(run.output.contains("ok,1.0770000000000035") ||
                     run.output.contains("ok;1,0770000000000035") ||
                     run.output.contains("ok\t1.0770000000000035"));
@@ -482,9 +417,9 @@ void TestRowsHostile::utf8RowsOfAWindows1252File()
             options.partBytes = 7;
             const Run run = runOn(input, options, piece);
             QCOMPARE(static_cast<int>(run.result.outcome), static_cast<int>(ExitStatus::Done));
-            QVERIFY(run.messages.first().contains("Windows-1252"));
+            QVERIFY(run.diagnostics.first().contains("Windows-1252"));
             QStringList lines;
-            for (const QString& m : run.messages.filter(QStringLiteral("texto em UTF-8")))
+            for (const QString& m : run.diagnostics.filter(QStringLiteral("texto em UTF-8")))
                 lines << m.section(QLatin1Char(' '), 1, 1);
             QCOMPARE(lines.join(QLatin1Char(',')), warned);
             QStringList column;

@@ -7,6 +7,7 @@
 // The smallest file that shows each case is made here with libzip.
 
 #include "cli/sheets/sheet_reader.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -17,29 +18,14 @@ namespace {
 using Parts = QList<QPair<QString, QByteArray>>;
 using Renames = QList<QPair<QByteArray, QByteArray>>;
 
-struct Output {
-    int exitCode = -1;
-    QString err;
-};
+using talumo::tests::Output;
 
 Output cli(const QStringList& args, const QString& standardInput = QString())
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
-    if (!standardInput.isEmpty())
-        p.setStandardInputFile(standardInput);
-    p.start(QStringLiteral(TALUMO_CLI_PATH), args);
-    Output o;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return o;
-    }
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
+    talumo::tests::RunOptions options;
+    options.environment = QStringList{QStringLiteral("LANG=C.UTF-8")};
+    options.standardInputFile = standardInput;
+    return talumo::tests::run(QStringLiteral(TALUMO_CLI_PATH), args, options);
 }
 
 // A zip of the parts as named, whatever the names hold; then every `rename` pair replaced in
@@ -332,7 +318,7 @@ void TestSheetGuard::refused()
     const QString out = path(QStringLiteral("saida.csv"));
     const Output o = cli({QStringLiteral("--entrada"), in, QStringLiteral("-o"), out});
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(said), qPrintable(o.err));
+    QVERIFY2(o.errText().contains(said), qPrintable(o.errText()));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("entrada.planilha")});
 }
@@ -385,11 +371,11 @@ void TestSheetGuard::hiddenFirstSheet()
     const QString out = path(QStringLiteral("saida.csv"));
     const Output o =
         cli(QStringList{QStringLiteral("--entrada"), in, QStringLiteral("-o"), out} + extra);
-    QVERIFY2(o.exitCode == 0, qPrintable(o.err));
+    QVERIFY2(o.exitCode == 0, qPrintable(o.errText()));
     if (said.isEmpty())
-        QVERIFY2(!o.err.contains(QStringLiteral("oculta")), qPrintable(o.err));
+        QVERIFY2(!o.errText().contains(QStringLiteral("oculta")), qPrintable(o.errText()));
     else
-        QVERIFY2(o.err.contains(in + QStringLiteral(": ") + said), qPrintable(o.err));
+        QVERIFY2(o.errText().contains(in + QStringLiteral(": ") + said), qPrintable(o.errText()));
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -407,9 +393,9 @@ void TestSheetGuard::spreadsheetOnStandardInput()
     const Output o =
         cli({QStringLiteral("--entrada"), QStringLiteral("-"), QStringLiteral("-o"), out}, in);
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(QStringLiteral(
+    QVERIFY2(o.errText().contains(QStringLiteral(
                  "entrada padrão: é uma planilha, que não pode vir da entrada padrão")),
-             qPrintable(o.err));
+             qPrintable(o.errText()));
     QVERIFY(!QFile::exists(out));
     // Named, the same file is read.
     QCOMPARE(cli({QStringLiteral("--entrada"), in, QStringLiteral("-o"), out}).exitCode, 0);

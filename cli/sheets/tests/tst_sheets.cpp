@@ -5,6 +5,7 @@
 // openpyxl and LibreOffice; damaged and hostile files.
 
 #include "cli/csv/csv_reader.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -15,24 +16,14 @@ namespace {
 const QString kSheets = QStringLiteral(TALUMO_SHEETS_DIR);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-struct Output {
-    int exitCode = -1;
-    QString err;
-};
+using talumo::tests::Output;
 
 Output run(const QString& program, const QStringList& args, int timeout = 120000)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Output o;
-    if (!p.waitForFinished(timeout))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
-    return o;
+    talumo::tests::RunOptions options;
+    options.environment = QStringList{QStringLiteral("LANG=C.UTF-8")};
+    options.timeout = timeout;
+    return talumo::tests::run(program, args, options);
 }
 
 Output cli(const QStringList& args)
@@ -42,8 +33,7 @@ Output cli(const QStringList& args)
 
 QByteArray readFile(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return talumo::tests::readFile(path, {});
 }
 
 // A CSV file as rows of fields.
@@ -180,9 +170,9 @@ void TestSheets::spreadsheetsReadAsTheirCsv()
              QStringLiteral("-o"), path(QStringLiteral("b.csv"))});
     QCOMPARE(fromSheet.exitCode, 1); // row D has an error in both
     QCOMPARE(fromCsv.exitCode, 1);
-    QVERIFY2(fromSheet.err.contains(
+    QVERIFY2(fromSheet.said().contains(
                  QStringLiteral("5 linhas lidas, 5 gravadas: 4 estimada(s), 1 com erro")),
-             qPrintable(fromSheet.err));
+             qPrintable(fromSheet.said()));
     const QList<QStringList> a = rows(path(QStringLiteral("a.csv")));
     const QList<QStringList> b = rows(path(QStringLiteral("b.csv")));
     QCOMPARE(a.size(), 6);
@@ -218,7 +208,7 @@ void TestSheets::typedCellsAndTheirWarnings()
           "linha 5 (id \"D\"), coluna Fi-Enp: vazio",
           "linha 7 (id \"E\"): a linha tem 10 campos e o cabeçalho 8",
           "5 linhas lidas, 5 gravadas: 3 estimada(s), 2 com erro, 3 com aviso"})
-        QVERIFY2(o.err.contains(QString::fromUtf8(said)), qPrintable(o.err));
+        QVERIFY2(o.said().contains(QString::fromUtf8(said)), qPrintable(o.said()));
     const QList<QStringList> out = rows(path(QStringLiteral("out.csv")));
     QCOMPARE(out.size(), 6); // the empty row 6 is no row
     QCOMPARE(out[1].mid(0, 8),
@@ -231,14 +221,14 @@ void TestSheets::typedCellsAndTheirWarnings()
     // are.
     const Output first = cli({QStringLiteral("--entrada"), in});
     QCOMPARE(first.exitCode, 2);
-    QVERIFY2(first.err.contains(QStringLiteral("(folha \"resumo\"): o cabeçalho não tem")),
-             qPrintable(first.err));
+    QVERIFY2(first.said().contains(QStringLiteral("(folha \"resumo\"): o cabeçalho não tem")),
+             qPrintable(first.said()));
     const Output missing = cli(
         {QStringLiteral("--entrada"), in, QStringLiteral("--planilha"), QStringLiteral("nada")});
     QCOMPARE(missing.exitCode, 2);
-    QVERIFY2(missing.err.contains(
+    QVERIFY2(missing.said().contains(
                  QString::fromUtf8("não tem a folha \"nada\"; tem \"resumo\", \"crânios\"")),
-             qPrintable(missing.err));
+             qPrintable(missing.said()));
 }
 
 // The XLSX output read back by openpyxl, and by LibreOffice through its own ODS: every
@@ -268,7 +258,7 @@ void TestSheets::xlsxReadBack()
                   csv = path(QStringLiteral("saida.csv"));
     const Output a = cli(input + QStringList{QStringLiteral("-o"), xlsx});
     const Output b = cli(input + QStringList{QStringLiteral("-o"), csv});
-    QVERIFY2(a.exitCode == 1 && b.exitCode == 1, qPrintable(a.err + b.err));
+    QVERIFY2(a.exitCode == 1 && b.exitCode == 1, qPrintable(a.said() + b.said()));
     QStringList check{kSheets + QStringLiteral("/check-output.py"), xlsx, csv};
     if (haveOffice()) {
         const Output lo = run(
@@ -277,11 +267,11 @@ void TestSheets::xlsxReadBack()
              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("ods"),
              QStringLiteral("--outdir"), path(QStringLiteral("lo")), xlsx});
         QVERIFY2(lo.exitCode == 0 && QFile::exists(path(QStringLiteral("lo/saida.ods"))),
-                 qPrintable(lo.err));
+                 qPrintable(lo.said()));
         check << path(QStringLiteral("lo/saida.ods"));
     }
     const Output checked = run(kPython, check);
-    QVERIFY2(checked.exitCode == 0 && checked.err.isEmpty(), qPrintable(checked.err));
+    QVERIFY2(checked.exitCode == 0 && checked.said().isEmpty(), qPrintable(checked.said()));
     if (!haveOffice())
         QSKIP("LibreOffice (libreoffice-calc-nogui) is not installed: read back by openpyxl only");
 }
@@ -296,7 +286,7 @@ void TestSheets::validationSheet()
         cli({QStringLiteral("--entrada"), kSheets + QStringLiteral("/collection-en.xlsx"),
              QStringLiteral("--validar"), QStringLiteral("-o"), xlsx});
     QCOMPARE(o.exitCode, 1);
-    QVERIFY2(o.err.contains(QStringLiteral("Validação com 4 crânio(s)")), qPrintable(o.err));
+    QVERIFY2(o.said().contains(QStringLiteral("Validação com 4 crânio(s)")), qPrintable(o.said()));
     const Output sheet = run(
         kPython,
         {QStringLiteral("-c"),
@@ -310,7 +300,7 @@ void TestSheets::validationSheet()
     for (const char* line : {"['estimativas', 'validação']", "('crânios de sexo conhecido', 4,",
                              "('linhas com erro (não contadas)', 1,", "('Regressão logística',",
                              "('F (feminino)', 1, 1, 0, 0.5)", "('M (masculino)', 1, 1, 0, 0.5)"})
-        QVERIFY2(sheet.err.contains(QString::fromUtf8(line)), qPrintable(sheet.err));
+        QVERIFY2(sheet.said().contains(QString::fromUtf8(line)), qPrintable(sheet.said()));
 }
 
 void TestSheets::badFiles_data()
@@ -410,7 +400,7 @@ void TestSheets::badFiles()
     const Output o =
         cli(QStringList{QStringLiteral("--entrada"), in, QStringLiteral("-o"), out} + extra);
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(said), qPrintable(o.err));
+    QVERIFY2(o.said().contains(said), qPrintable(o.said()));
     QVERIFY2(!QFile::exists(out), "a failed run left an output");
     const QStringList left = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(left.size() <= 1, qPrintable(left.join(u' '))); // the input at most
@@ -424,8 +414,8 @@ void TestSheets::xlsxOutputFailures()
         cli({QStringLiteral("--csv"), in, QStringLiteral("--formato-saida"), QStringLiteral("xlsx"),
              QStringLiteral("-o"), QStringLiteral("/dev/full")});
     QCOMPARE(full.exitCode, 2);
-    QVERIFY2(full.err.contains(QStringLiteral("não foi possível gravar /dev/full")),
-             qPrintable(full.err));
+    QVERIFY2(full.said().contains(QStringLiteral("não foi possível gravar /dev/full")),
+             qPrintable(full.said()));
     // A failed run leaves an earlier workbook as it was.
     const QString old = path(QStringLiteral("antiga.xlsx"));
     QFile::copy(kSheets + QStringLiteral("/features.xlsx"), old);
@@ -438,8 +428,8 @@ void TestSheets::xlsxOutputFailures()
         cli({QStringLiteral("--csv"), in, QStringLiteral("-o"), path(QStringLiteral("s.xlsx")),
              QStringLiteral("--separador-saida"), QStringLiteral("tab")});
     QCOMPARE(refused.exitCode, 2);
-    QVERIFY2(refused.err.contains(QStringLiteral("uma saída XLSX não tem separador")),
-             qPrintable(refused.err));
+    QVERIFY2(refused.said().contains(QStringLiteral("uma saída XLSX não tem separador")),
+             qPrintable(refused.said()));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("antiga.xlsx")});
 }
@@ -459,9 +449,9 @@ void TestSheets::rowsPastTheXlsxBound()
     const QString out = path(QStringLiteral("grande.xlsx"));
     const Output o = cli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar ") + out +
-                            QStringLiteral(": a planilha XLSX comporta até 1048576 linhas")),
-             qPrintable(o.err));
+    QVERIFY2(o.said().contains(QStringLiteral("não foi possível gravar ") + out +
+                               QStringLiteral(": a planilha XLSX comporta até 1048576 linhas")),
+             qPrintable(o.said()));
     QVERIFY(!QFile::exists(out));
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/collection/output_file.h"
 #include "cli/sheets/xlsx_writer.h"
+#include "cli/tests/support/process.h"
 
 #include <QtTest>
 
@@ -16,29 +17,20 @@ using namespace talumo::batch;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QString err;
-};
+using talumo::tests::Output;
 
 Output run(const QString& program, const QStringList& args,
            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Output o;
-    if (!p.waitForFinished(300000))
-        return o;
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    o.err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
-    return o;
+    talumo::tests::RunOptions options;
+    options.baseEnvironment = env;
+    options.timeout = 300000;
+    return talumo::tests::run(program, args, options);
 }
 
 QByteArray readFile(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return talumo::tests::readFile(path, {});
 }
 
 // One part of a zip file, or empty.
@@ -185,7 +177,7 @@ void TestXlsxOutput::temporariesThatFail()
         QStringList{QStringLiteral("-c"), command, QStringLiteral(TALUMO_CLI_PATH)} + args, env);
 
     if (message.isEmpty()) {
-        QVERIFY2(o.exitCode == 0, qPrintable(o.err));
+        QVERIFY2(o.exitCode == 0, qPrintable(o.said()));
         // The header and 5000 rows, the last one whole.
         const QByteArray sheet = zipPart(out, "xl/worksheets/sheet1.xml");
         QCOMPARE(sheet.count("<row "), 5001);
@@ -193,10 +185,10 @@ void TestXlsxOutput::temporariesThatFail()
         return;
     }
     QCOMPARE(o.exitCode, 2);
-    QVERIFY2(o.err.contains(QStringLiteral("não foi possível gravar ") + out +
-                            QStringLiteral(": ") + QString(message).replace("%TMP%", tmp)),
-             qPrintable(o.err));
-    QVERIFY2(!o.err.contains(QStringLiteral("gravadas")), qPrintable(o.err));
+    QVERIFY2(o.said().contains(QStringLiteral("não foi possível gravar ") + out +
+                               QStringLiteral(": ") + QString(message).replace("%TMP%", tmp)),
+             qPrintable(o.said()));
+    QVERIFY2(!o.said().contains(QStringLiteral("gravadas")), qPrintable(o.said()));
     QCOMPARE(readFile(out), kEarlier);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("colecao.csv"), QStringLiteral("saida.xlsx")}));
@@ -275,7 +267,7 @@ void TestXlsxOutput::scratchOption()
         args.prepend(in), args.prepend(QStringLiteral("--entrada"));
     const Output o = run(QStringLiteral(TALUMO_CLI_PATH), args);
     QCOMPARE(o.exitCode, exitCode);
-    QVERIFY2(o.err.contains(message.replace("%DIR%", dir_->path())), qPrintable(o.err));
+    QVERIFY2(o.said().contains(message.replace("%DIR%", dir_->path())), qPrintable(o.said()));
     if (exitCode != 0)
         QVERIFY(!QFile::exists(path(QStringLiteral("s.xlsx"))));
 }
@@ -372,7 +364,7 @@ void TestXlsxOutput::textsKeptWhole()
              QStringLiteral("--headless"), QStringLiteral("--convert-to"),
              QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
              path(QStringLiteral("lo")), target});
-    QVERIFY2(lo.exitCode == 0, qPrintable(lo.err));
+    QVERIFY2(lo.exitCode == 0, qPrintable(lo.said()));
     QByteArray back = readFile(path(QStringLiteral("lo/textos.csv")));
     QVERIFY(back.startsWith("texto\n"));
     back = back.mid(6);
