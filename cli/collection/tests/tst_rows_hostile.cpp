@@ -150,14 +150,22 @@ void TestRowsHostile::threadLimitOfTheProcess()
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     writeFile(in, mixedCollection().repeated(1) + QByteArray("1,34,41,93,122,\n").repeated(40000));
     QVERIFY(QFile::setPermissions(in, QFile::ReadOwner | QFile::ReadOther));
-    const Output expected =
-        runCli({QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("1")});
+    // A copy of the program that "nobody" can run wherever the build is (a build under /root is
+    // closed to other users).
+    const QString program = dir.filePath(QStringLiteral("talumo-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(TALUMO_CLI_PATH), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadOther | QFile::ExeOther));
+    const Output expected = talumo::tests::run(
+        program, {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("1")});
     QCOMPARE(expected.exitCode, 1);
-    const Output limited = runCli(
-        {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("8")}, QString(),
-        {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-         QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-         QStringLiteral("prlimit"), QStringLiteral("--nproc=") + processes});
+    talumo::tests::RunOptions limit;
+    limit.wrapper = {QStringLiteral("setpriv"),       QStringLiteral("--reuid=65534"),
+                     QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("prlimit"),       QStringLiteral("--nproc=") + processes};
+    const Output limited = talumo::tests::run(
+        program, {QStringLiteral("--csv"), in, QStringLiteral("--threads"), QStringLiteral("8")},
+        limit);
     QVERIFY2(limited.exitCode == expected.exitCode, limited.err.right(300).constData());
     QCOMPARE(limited.err, expected.err);
     QVERIFY(limited.out == expected.out);
