@@ -31,7 +31,7 @@ Output runProgram(const QString& program, const QStringList& args, const QString
     f.close();
     options.wrapper = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                                   QStringLiteral("exec \"$0\" \"$@\" 3<pin")};
-    const Output o = talumo::tests::run(program, args, options);
+    Output o = talumo::tests::run(program, args, options);
     if (o.exitCode != -1)
         QFile::remove(pinFile);
     return o;
