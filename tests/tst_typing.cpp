@@ -16,6 +16,21 @@
 using namespace talumo::app;
 using namespace talumo::windows;
 
+namespace {
+
+// The item of an entry's context menu that pastes, found by its shortcut; null if it has none.
+QAction* pasteItemOf(const QMenu& menu)
+{
+    const QString paste = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu.actions()) {
+        if (a->text().contains(paste))
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 class TypingTest : public QObject {
     Q_OBJECT
 
@@ -183,12 +198,7 @@ void TypingTest::everyWayOfPasting()
         QCoreApplication::sendEvent(box, &menuEvent);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QAction* pasteItem = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->text().contains(
-                    QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
-                pasteItem = a;
-        }
+        QAction* pasteItem = pasteItemOf(*menu);
         QVERIFY(pasteItem);
         pasteItem->trigger();
         menu->close();
@@ -224,12 +234,7 @@ void TypingTest::shiftF10OpensTheMenu()
     WindowFixture::settle();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QAction* pasteItem = nullptr;
-    for (QAction* a : menu->actions()) {
-        if (a->text().contains(
-                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
-            pasteItem = a;
-    }
+    QAction* pasteItem = pasteItemOf(*menu);
     if (!pasteItem)
         QFAIL("the entry's menu has no paste item");
     pasteItem->trigger();
