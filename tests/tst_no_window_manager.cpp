@@ -28,6 +28,15 @@ using namespace talumo::windows;
 
 namespace {
 
+// What the main window's four entries hold, in order.
+QStringList entriesOf(const frmTalumo& main)
+{
+    QStringList out;
+    for (int k = 1; k <= talumo::kMeasurementCount; ++k)
+        out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
+    return out;
+}
+
 // A second client of the X server that types and reads where the server sends the keys.
 class XKeyboard {
 public:
@@ -296,16 +305,10 @@ void NoWindowManagerTest::burstOfKeys()
         QTRY_VERIFY(hasXFocus(&f.registry->resultados()));
     }
     x->type(keys);
-    const auto shown = [&main] {
-        QStringList out;
-        for (int k = 1; k <= 4; ++k)
-            out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
-        return out;
-    };
-    QTRY_COMPARE(shown(), entries);
+    QTRY_COMPARE(entriesOf(main), entries);
     // Nothing more arrives later.
     WindowFixture::settle();
-    QCOMPARE(shown(), entries);
+    QCOMPARE(entriesOf(main), entries);
 }
 
 // The desktop's own message boxes, answered in the same burst as the key that opened them and
@@ -370,15 +373,9 @@ void NoWindowManagerTest::burstThroughAMessageBox()
         WindowFixture::settle();
         x->type(later);
     }
-    const auto shown = [&main] {
-        QStringList out;
-        for (int k = 1; k <= 4; ++k)
-            out << main.txtPFSB[static_cast<std::size_t>(k)]->text();
-        return out;
-    };
-    QTRY_COMPARE(shown(), entries);
+    QTRY_COMPARE(entriesOf(main), entries);
     WindowFixture::settle();
-    QCOMPARE(shown(), entries);
+    QCOMPARE(entriesOf(main), entries);
     QVERIFY(!registry.ended());
     QVERIFY(!QApplication::activeModalWidget());
 }
