@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -68,26 +69,42 @@ char* fromWindows1252(const char* in, std::size_t n, char* out)
     return out;
 }
 
-// UTF-16 or UTF-32 to UTF-8, unit by unit. A unit that is no character (a surrogate without its
-// pair, a number past U+10FFFF) comes through unreadable. Bytes at the end that are only part of
-// a character wait for the rest, unless `atEnd`: then they come through as one unreadable byte.
-// Returns how many bytes were read.
-std::size_t fromUtf16Or32(Encoding encoding, const char* in, std::size_t n, bool atEnd, char*& out)
+// UTF-16 or UTF-32 (units of `unit` bytes) to UTF-8, unit by unit. A unit that is no character
+// (a surrogate without its pair, a number past U+10FFFF) comes through unreadable. Bytes at the
+// end that are only part of a character wait for the rest, unless `atEnd`: then they come
+// through as one unreadable byte. Returns how many bytes were read.
+template <std::size_t unit, bool little>
+std::size_t fromUtf16Or32(const char* in, std::size_t n, bool atEnd, char*& out)
 {
-    const bool wide = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
-    const bool little = encoding == Encoding::Utf16LE || encoding == Encoding::Utf32LE;
-    const std::size_t unit = wide ? 4 : 2;
-    const auto at = [&](std::size_t i) {
+    const auto at = [in](std::size_t i) {
         char32_t value = 0;
         for (std::size_t k = 0; k < unit; ++k)
             value = value << 8 | static_cast<unsigned char>(in[i + (little ? unit - 1 - k : k)]);
         return value;
     };
+    // ASCII, most of a collection, eight bytes at a time: in each unit, the byte of its low seven
+    // bits and zero bytes.
+    constexpr std::size_t low = little ? 0 : unit - 1;
+    constexpr auto notAscii = [] {
+        std::array<unsigned char, 8> mask{};
+        for (std::size_t k = 0; k < 8; ++k)
+            mask[k] = k % unit == low ? 0x80 : 0xFF;
+        return std::bit_cast<std::uint64_t>(mask);
+    }();
     std::size_t i = 0;
     while (i + unit <= n) {
+        if (std::uint64_t word; i + 8 <= n) {
+            std::memcpy(&word, in + i, 8);
+            if (!(word & notAscii)) {
+                for (std::size_t k = low; k < 8; k += unit)
+                    *out++ = in[i + k];
+                i += 8;
+                continue;
+            }
+        }
         char32_t c = at(i);
         std::size_t length = unit;
-        if (c >= 0xD800 && c < 0xDC00 && !wide) {
+        if (unit == 2 && c >= 0xD800 && c < 0xDC00) {
             if (i + 4 > n)
                 break;
             const char32_t low = at(i + 2);
@@ -271,7 +288,11 @@ void DecodingSource::convert(bool atEnd)
     decodedStart_ = 0;
     char* out = decoded_.data();
     if (encoding_ != Encoding::Windows1252) {
-        rawStart_ += fromUtf16Or32(encoding_, in, inLeft, atEnd, out);
+        const auto decode = encoding_ == Encoding::Utf16LE   ? fromUtf16Or32<2, true>
+                            : encoding_ == Encoding::Utf16BE ? fromUtf16Or32<2, false>
+                            : encoding_ == Encoding::Utf32LE ? fromUtf16Or32<4, true>
+                                                             : fromUtf16Or32<4, false>;
+        rawStart_ += decode(in, inLeft, atEnd, out);
         decoded_.resize(static_cast<std::size_t>(out - decoded_.data()));
         return;
     }
