@@ -82,8 +82,8 @@ std::size_t fromUtf16Or32(const char* in, std::size_t n, bool atEnd, char*& out)
             value = value << 8 | static_cast<unsigned char>(in[i + (little ? unit - 1 - k : k)]);
         return value;
     };
-    // ASCII, most of a collection, eight bytes at a time: in each unit, the byte of its low seven
-    // bits and zero bytes.
+    // ASCII, most of a collection, eight bytes at a time: each unit a byte below 0x80 (at `low`)
+    // and zero bytes.
     constexpr std::size_t low = little ? 0 : unit - 1;
     constexpr auto notAscii = [] {
         std::array<unsigned char, 8> mask{};
@@ -107,9 +107,9 @@ std::size_t fromUtf16Or32(const char* in, std::size_t n, bool atEnd, char*& out)
         if (unit == 2 && c >= 0xD800 && c < 0xDC00) {
             if (i + 4 > n)
                 break;
-            const char32_t low = at(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            const char32_t next = at(i + 2);
+            if (next >= 0xDC00 && next < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
                 length = 4;
             }
         }
