@@ -40,12 +40,13 @@ Scan scanRecords(std::string_view bytes, char delimiter, bool atEnd)
         other = other || b[at] == '"' || b[at] == '\r';
     }
     if (!other) {
-        const void* last = n ? ::memrchr(b, '\n', n) : nullptr;
+        // The last LF is in the last line, a short way back from the end.
+        const std::size_t last = bytes.rfind('\n');
         if (atEnd) {
             scan.end = n;
             scan.lines = lineFeeds;
-        } else if (last) {
-            scan.end = static_cast<std::size_t>(static_cast<const char*>(last) - b) + 1;
+        } else if (last != std::string_view::npos) {
+            scan.end = last + 1;
             scan.lines = lineFeeds;
         }
         return scan;

@@ -5,10 +5,10 @@
 #include "cli/csv/csv_reader.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
 
 namespace talumo::batch {
 
@@ -20,6 +20,111 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 // Enough of the start of a file to tell UTF-16 without a byte order mark by its zero bytes.
 constexpr std::size_t kSniff = 512;
 constexpr char kUnreadable = '\xFF';
+
+// Windows-1252's bytes 0x80 to 0x9F, where it differs from Latin-1; 0 for the five bytes the code
+// page leaves undefined.
+constexpr std::array<char16_t, 32> kWindows1252From80 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char* putUtf8(char* out, char32_t c)
+{
+    const auto byte = [](char32_t bits) {
+        return static_cast<char>(static_cast<unsigned char>(bits));
+    };
+    if (c < 0x80) {
+        *out++ = byte(c);
+    } else if (c < 0x800) {
+        *out++ = byte(0xC0 | (c >> 6));
+        *out++ = byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = byte(0xE0 | (c >> 12));
+        *out++ = byte(0x80 | ((c >> 6) & 0x3F));
+        *out++ = byte(0x80 | (c & 0x3F));
+    } else {
+        *out++ = byte(0xF0 | (c >> 18));
+        *out++ = byte(0x80 | ((c >> 12) & 0x3F));
+        *out++ = byte(0x80 | ((c >> 6) & 0x3F));
+        *out++ = byte(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Windows-1252 to UTF-8; a byte that the code page leaves undefined comes through unreadable.
+char* fromWindows1252(const char* in, std::size_t n, char* out)
+{
+    for (const char* const end = in + n; in != end; ++in) {
+        const auto byte = static_cast<unsigned char>(*in);
+        if (byte < 0x80) {
+            *out++ = *in;
+        } else if (byte >= 0xA0) {
+            out = putUtf8(out, byte);
+        } else if (const char16_t c = kWindows1252From80[byte - 0x80]; c != 0) {
+            out = putUtf8(out, c);
+        } else {
+            *out++ = kUnreadable;
+        }
+    }
+    return out;
+}
+
+// UTF-16 or UTF-32 (units of `unit` bytes) to UTF-8, unit by unit. A unit that is no character
+// (a surrogate without its pair, a number past U+10FFFF) comes through unreadable. Bytes at the
+// end that are only part of a character wait for the rest, unless `atEnd`: then they come
+// through as one unreadable byte. Returns how many bytes were read.
+template <std::size_t unit, bool little>
+std::size_t fromUtf16Or32(const char* in, std::size_t n, bool atEnd, char*& out)
+{
+    const auto at = [in](std::size_t i) {
+        char32_t value = 0;
+        for (std::size_t k = 0; k < unit; ++k)
+            value = value << 8 | static_cast<unsigned char>(in[i + (little ? unit - 1 - k : k)]);
+        return value;
+    };
+    // ASCII, most of a collection, eight bytes at a time: each unit a byte below 0x80 (at `low`)
+    // and zero bytes.
+    constexpr std::size_t low = little ? 0 : unit - 1;
+    constexpr auto notAscii = [] {
+        std::array<unsigned char, 8> mask{};
+        for (std::size_t k = 0; k < 8; ++k)
+            mask[k] = k % unit == low ? 0x80 : 0xFF;
+        return std::bit_cast<std::uint64_t>(mask);
+    }();
+    std::size_t i = 0;
+    while (i + unit <= n) {
+        if (std::uint64_t word; i + 8 <= n) {
+            std::memcpy(&word, in + i, 8);
+            if (!(word & notAscii)) {
+                for (std::size_t k = low; k < 8; k += unit)
+                    *out++ = in[i + k];
+                i += 8;
+                continue;
+            }
+        }
+        char32_t c = at(i);
+        std::size_t length = unit;
+        if (unit == 2 && c >= 0xD800 && c < 0xDC00) {
+            if (i + 4 > n)
+                break;
+            const char32_t next = at(i + 2);
+            if (next >= 0xDC00 && next < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+                length = 4;
+            }
+        }
+        if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+            *out++ = kUnreadable;
+        else
+            out = putUtf8(out, c);
+        i += length;
+    }
+    if (i < n && atEnd) {
+        *out++ = kUnreadable;
+        i = n;
+    }
+    return i;
+}
 
 // UTF-32 text of Latin letters has three zero bytes in every four, at the same places.
 Encoding utf32ByZeros(std::string_view start)
@@ -116,12 +221,6 @@ std::string_view encodingName(Encoding encoding)
 
 DecodingSource::DecodingSource(Source& in, Notice notice) : in_(in), notice_(std::move(notice)) {}
 
-DecodingSource::~DecodingSource()
-{
-    if (converter_)
-        iconv_close(static_cast<iconv_t>(converter_));
-}
-
 bool DecodingSource::fill()
 {
     if (rawStart_ > 0) {
@@ -146,14 +245,6 @@ void DecodingSource::decide(Encoding encoding)
     encoding_ = encoding;
     if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Undecided)
         return;
-    converter_ = iconv_open("UTF-8", std::string(encodingName(encoding_)).c_str());
-    if (reinterpret_cast<std::intptr_t>(converter_) == -1) { // iconv's (iconv_t)-1
-        converter_ = nullptr;
-        failed_ = true;
-        notice_("o arquivo está em " + std::string(encodingName(encoding_)) +
-                ", que este sistema não sabe converter (faltam os módulos do iconv)");
-        return;
-    }
     if (encoding_ == Encoding::Windows1252) {
         notice_("aviso: o arquivo não está em UTF-8; foi lido como Windows-1252 (o \"texto\" de "
                 "planilhas em português) e a saída é gravada em UTF-8");
@@ -189,71 +280,49 @@ void DecodingSource::keptAsUtf8()
 
 void DecodingSource::convert(bool atEnd)
 {
-    const bool windows1252 = encoding_ == Encoding::Windows1252;
-    const std::size_t unit = windows1252                                                        ? 1
-                             : encoding_ == Encoding::Utf32LE || encoding_ == Encoding::Utf32BE ? 4
-                                                                                                : 2;
-    char* in = raw_.data() + rawStart_;
+    const char* in = raw_.data() + rawStart_;
     std::size_t inLeft = raw_.size() - rawStart_;
     // A UTF-16 unit or a Windows-1252 byte is at most three bytes of UTF-8; a pair or a UTF-32
     // unit, four; a UTF-8 sequence kept, its own length.
     decoded_.resize(3 * inLeft + 8);
     decodedStart_ = 0;
     char* out = decoded_.data();
-    std::size_t outLeft = decoded_.size();
-    const auto unreadable = [&](std::size_t& left, std::size_t n) {
-        *out++ = kUnreadable;
-        --outLeft;
-        n = std::min(n, left);
-        in += n;
-        left -= n;
-    };
+    if (encoding_ != Encoding::Windows1252) {
+        const auto decode = encoding_ == Encoding::Utf16LE   ? fromUtf16Or32<2, true>
+                            : encoding_ == Encoding::Utf16BE ? fromUtf16Or32<2, false>
+                            : encoding_ == Encoding::Utf32LE ? fromUtf16Or32<4, true>
+                                                             : fromUtf16Or32<4, false>;
+        rawStart_ += decode(in, inLeft, atEnd, out);
+        decoded_.resize(static_cast<std::size_t>(out - decoded_.data()));
+        return;
+    }
     while (inLeft > 0) {
         // Windows-1252 is converted up to the next UTF-8 sequence, which is kept as it is.
-        std::size_t plain = inLeft;
+        std::size_t plain = 0;
         std::size_t sequence = 0;
         bool wait = false;
-        if (windows1252) {
-            for (plain = 0; plain < inLeft; ++plain) {
-                if (static_cast<unsigned char>(in[plain]) < 0xC2)
-                    continue;
-                const long n = csv::utf8SequenceAt(std::string_view(in + plain, inLeft - plain));
-                if (n > 1) {
-                    sequence = static_cast<std::size_t>(n);
-                    break;
-                }
-                if (static_cast<std::size_t>(-n) == inLeft - plain && !atEnd && -n < 4) {
-                    wait = true; // a sequence cut by the end of what was read
-                    break;
-                }
-            }
-            countLines(in, plain);
-        }
-        const std::size_t after = inLeft - plain;
-        std::size_t left = plain;
-        while (left > 0) {
-            if (iconv(static_cast<iconv_t>(converter_), &in, &left, &out, &outLeft) !=
-                static_cast<std::size_t>(-1))
+        for (; plain < inLeft; ++plain) {
+            if (static_cast<unsigned char>(in[plain]) < 0xC2)
+                continue;
+            const long n = csv::utf8SequenceAt(std::string_view(in + plain, inLeft - plain));
+            if (n > 1) {
+                sequence = static_cast<std::size_t>(n);
                 break;
-            if (errno == EILSEQ) {
-                unreadable(left, unit);
-            } else if (errno == EINVAL) {
-                if (!atEnd) {
-                    wait = true; // a character cut by the end of what was read: wait for the rest
-                    break;
-                }
-                unreadable(left, left);
-            } else {
-                break; // E2BIG cannot happen with the room reserved above
+            }
+            if (static_cast<std::size_t>(-n) == inLeft - plain && !atEnd && -n < 4) {
+                wait = true; // a sequence cut by the end of what was read
+                break;
             }
         }
-        inLeft = left + after;
-        if (wait || left > 0 || sequence == 0)
+        countLines(in, plain);
+        out = fromWindows1252(in, plain, out);
+        in += plain;
+        inLeft -= plain;
+        if (wait || sequence == 0)
             break;
         keptAsUtf8();
         std::memcpy(out, in, sequence);
         out += sequence;
-        outLeft -= sequence;
         in += sequence;
         inLeft -= sequence;
     }
@@ -290,8 +359,6 @@ long DecodingSource::read(char* buffer, std::size_t size)
             decide(byZeros != Encoding::Undecided ? byZeros : utf16ByZeros(raw_));
     }
     for (;;) {
-        if (failed_)
-            return -1;
         if (decodedStart_ < decoded_.size())
             return give(decoded_, decodedStart_, decoded_.size() - decodedStart_);
         const std::string_view pending = std::string_view(raw_).substr(rawStart_);

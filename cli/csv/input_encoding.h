@@ -14,7 +14,8 @@
 //  - in a file read as Windows-1252, a well-formed UTF-8 sequence of two or more bytes (what a
 //    row pasted from another program brings, and that Windows-1252 would turn into "Ã©") is
 //    kept as UTF-8, and its line is told (utf8Lines()), so that the row can say so.
-// A file read as anything but UTF-8 gets one notice. Pure C++ over the system's iconv.
+// A file read as anything but UTF-8 gets one notice. Pure C++, decoders and all, the same on
+// every system.
 
 #include "cli/csv/source.h"
 
@@ -36,7 +37,6 @@ class DecodingSource final : public Source {
 public:
     using Notice = std::function<void(std::string_view)>;
     DecodingSource(Source& in, Notice notice);
-    ~DecodingSource() override;
     DecodingSource(const DecodingSource&) = delete;
     DecodingSource& operator=(const DecodingSource&) = delete;
 
@@ -57,8 +57,7 @@ private:
     Source& in_;
     Notice notice_;
     Encoding encoding_ = Encoding::Undecided;
-    void* converter_ = nullptr; // iconv_t
-    std::vector<char> piece_;   // what one read of the input brings
+    std::vector<char> piece_; // what one read of the input brings
     std::size_t lastFill_ = 0;
     std::string raw_; // bytes read and not yet given out or converted
     std::size_t rawStart_ = 0;
@@ -69,7 +68,6 @@ private:
     std::deque<std::uint64_t> utf8Lines_;
     bool started_ = false;
     bool ended_ = false;
-    bool failed_ = false;
 };
 
 } // namespace talumo::batch

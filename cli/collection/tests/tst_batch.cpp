@@ -92,6 +92,8 @@ private slots:
     void everyRecordAccountedForPastAStrayQuote();
     void encodings_data();
     void encodings();
+    void textTheEncodingCannotRead_data();
+    void textTheEncodingCannotRead();
     void ownOutputReadAgain();
     void outputForm_data();
     void outputForm();
@@ -511,6 +513,94 @@ void TestBatch::encodings()
     QVERIFY2(run.diagnostics.contains(QString::fromUtf8(
                  "linha 3 (código \"C-2\"), coluna Fi-Enp: não numérico: \"abc\"")),
              qPrintable(run.diagnostics.join('\n')));
+}
+
+void TestBatch::textTheEncodingCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("row");     // obs|erro|aviso of the one row
+    QTest::addColumn<QString>("message"); // one of the messages, besides the file's notice
+    const QByteArray header = "id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L,obs\n";
+    const auto text = [](const QByteArray& ascii) {
+        QList<char32_t> units;
+        for (const char c : ascii)
+            units << static_cast<char32_t>(c);
+        return units;
+    };
+    // A mark, the header, then `units`, in units of `size` bytes.
+    const auto unicode = [&](int size, bool little, const QList<char32_t>& units) {
+        QByteArray bytes;
+        for (const char32_t u : QList<char32_t>{0xFEFF} + text(header) + units) {
+            for (int k = 0; k < size; ++k)
+                bytes += static_cast<char>((u >> (8 * (little ? k : size - 1 - k))) & 0xFF);
+        }
+        return bytes;
+    };
+    const QList<char32_t> x = text("a,34,41,93,122,x");
+    const QList<char32_t> yEnd = text("y\n");
+    const QString flagged = QString::fromUtf8("obs: bytes que não são texto, trocados por U+FFFD");
+    const QString said =
+        QString::fromUtf8("linha 2 (id \"a\"), coluna obs: aviso: bytes que não são texto, "
+                          "trocados por U+FFFD");
+    const QString inMeasure =
+        QString::fromUtf8("linha 2 (id \"a\"), coluna SfzD-SfzE: UTF-8 inválido");
+    const QString measureError =
+        QString::fromUtf8("|SfzD-SfzE: UTF-8 inválido | SfzD-SfzE: texto depois do número|");
+    // The five bytes Windows-1252 leaves undefined, then the euro sign, which it has.
+    QTest::newRow("Windows-1252, bytes not in the code page")
+        << header + "a,34,41,93,122,\x81\x8D\x8F\x90\x9D\x80 \xE9\n"
+        << QString::fromUtf8("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD€ é||") + flagged << said;
+    QTest::newRow("Windows-1252, a byte not in the code page in a measurement")
+        << header + "a,34,41,93\x9D,122,y\xE9\n"
+        << QString::fromUtf8("yé") + measureError << inMeasure;
+    QTest::newRow("UTF-16LE, a pair")
+        << unicode(2, true, x + QList<char32_t>{0xD83D, 0xDE00} + yEnd)
+        << QString::fromUtf8("x😀y||") << QStringLiteral("aviso: o arquivo está em UTF-16LE");
+    QTest::newRow("UTF-16BE, a high surrogate alone")
+        << unicode(2, false, x + QList<char32_t>{0xD83D} + yEnd)
+        << QString::fromUtf8("x\uFFFDy||") + flagged << said;
+    QTest::newRow("UTF-16LE, a low surrogate alone")
+        << unicode(2, true, x + QList<char32_t>{0xDE00} + yEnd)
+        << QString::fromUtf8("x\uFFFDy||") + flagged << said;
+    QTest::newRow("UTF-16LE, a pair the wrong way round")
+        << unicode(2, true, x + QList<char32_t>{0xDE00, 0xD83D} + yEnd)
+        << QString::fromUtf8("x\uFFFD\uFFFDy||") + flagged << said;
+    QTest::newRow("UTF-16LE, a surrogate alone in a measurement")
+        << unicode(2, true, text("a,34,41,93") + QList<char32_t>{0xD83D} + text(",122,y\n"))
+        << "y" + measureError << inMeasure;
+    QTest::newRow("UTF-16BE, an odd byte at the end")
+        << unicode(2, false, x) + '\0' << QString::fromUtf8("x\uFFFD||") + flagged << said;
+    QTest::newRow("UTF-16LE, a high surrogate at the end")
+        << unicode(2, true, x + QList<char32_t>{0xD800}) << QString::fromUtf8("x\uFFFD||") + flagged
+        << said;
+    QTest::newRow("UTF-16LE, a high surrogate and a byte at the end")
+        << unicode(2, true, x + QList<char32_t>{0xD800}) + 'y'
+        << QString::fromUtf8("x\uFFFD||") + flagged << said;
+    QTest::newRow("UTF-32LE, past U+10FFFF")
+        << unicode(4, true, x + QList<char32_t>{0x110000} + yEnd)
+        << QString::fromUtf8("x\uFFFDy||") + flagged << said;
+    QTest::newRow("UTF-32BE, a surrogate") << unicode(4, false, x + QList<char32_t>{0xDC00} + yEnd)
+                                           << QString::fromUtf8("x\uFFFDy||") + flagged << said;
+    QTest::newRow("UTF-32LE, two bytes at the end")
+        << unicode(4, true, x) + QByteArray("y\0", 2) << QString::fromUtf8("x\uFFFD||") + flagged
+        << said;
+}
+
+void TestBatch::textTheEncodingCannotRead()
+{
+    // Text that the file's encoding cannot read is never dropped: each unreadable character
+    // (or the bytes at the end that are only part of one) becomes one U+FFFD, and the row says
+    // so; in a measurement it is an error. The same whatever the pieces the input comes in.
+    QFETCH(QByteArray, input);
+    QFETCH(QString, row);
+    QFETCH(QString, message);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+        const Run run = runOn(input, false, {}, piece);
+        QCOMPARE(project(run.output, ',', {"obs", "erro", "aviso"}), row);
+        QVERIFY2(run.diagnostics.filter(message).size() == 1,
+                 qPrintable(run.diagnostics.join('\n')));
+        QCOMPARE(run.result.written, std::uint64_t{1});
+    }
 }
 
 void TestBatch::ownOutputReadAgain()
