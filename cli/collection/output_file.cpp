@@ -117,6 +117,40 @@ std::string temporaryName(const std::string& target)
     return name;
 }
 
+// A temporary is handed to the disk a window at a time while the run goes on, so that the sync
+// before the commit has at most two windows left to write; a window the disk has taken is let go
+// of the page cache, which then holds two windows of the output rather than all of it (new
+// memory for every page of a large output costs more than the writing, most of all in a virtual
+// machine that gives freed memory back to its host).
+constexpr off_t kWriteBehind = off_t{8} << 20;
+
+// After the bytes up to `end` were written: when they complete a window, that window goes to the
+// disk, and the one before it, once there, leaves the cache. An error the disk reports is the
+// write's; a filesystem that cannot do it (EINVAL, ESPIPE, ENOSYS) is synced whole at the end.
+int writeBehind(int fd, off_t begin, off_t end)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    const off_t window = end / kWriteBehind * kWriteBehind;
+    if (window <= begin || window == 0)
+        return 0;
+    if (::sync_file_range(fd, window - kWriteBehind, kWriteBehind, SYNC_FILE_RANGE_WRITE) != 0)
+        return errno == EINVAL || errno == ESPIPE || errno == ENOSYS ? 0 : errno;
+    if (window < 2 * kWriteBehind)
+        return 0;
+    const off_t earlier = window - 2 * kWriteBehind;
+    if (::sync_file_range(fd, earlier, kWriteBehind,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        return errno;
+    ::posix_fadvise(fd, earlier, kWriteBehind, POSIX_FADV_DONTNEED);
+#else
+    static_cast<void>(fd);
+    static_cast<void>(begin);
+    static_cast<void>(end);
+#endif
+    return 0;
+}
+
 } // namespace
 
 std::string errorText(int error)
@@ -283,6 +317,8 @@ bool OutputFile::write(std::string_view bytes)
         return false;
     if (fd_ < 0)
         return fail("gravar", EBADF);
+    // A temporary is written from its start, in order: its offset is what was written so far.
+    const off_t begin = direct_ ? 0 : ::lseek(fd_, 0, SEEK_CUR);
     while (!bytes.empty()) {
         const ssize_t n = options_.writeCall ? options_.writeCall(fd_, bytes.data(), bytes.size())
                                              : ::write(fd_, bytes.data(), bytes.size());
@@ -294,6 +330,10 @@ bool OutputFile::write(std::string_view bytes)
         if (n == 0)
             return fail("gravar", ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (!direct_ && begin >= 0) {
+        if (const int error = writeBehind(fd_, begin, ::lseek(fd_, 0, SEEK_CUR)))
+            return fail("gravar", error);
     }
     return true;
 }
