@@ -126,7 +126,7 @@ constexpr off_t kWriteBehind = off_t{8} << 20;
 
 // After the bytes up to `end` were written: when they complete a window, that window goes to the
 // disk, and the one before it, once there, leaves the cache. An error the disk reports is the
-// write's; a filesystem that cannot do it (EINVAL, ESPIPE, ENOSYS) is synced whole at the end.
+// write's; a filesystem that cannot do it (EINVAL, ENOSYS) is synced whole at the end.
 int writeBehind(int fd, off_t begin, off_t end)
 {
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -134,7 +134,7 @@ int writeBehind(int fd, off_t begin, off_t end)
     if (window <= begin || window == 0)
         return 0;
     if (::sync_file_range(fd, window - kWriteBehind, kWriteBehind, SYNC_FILE_RANGE_WRITE) != 0)
-        return errno == EINVAL || errno == ESPIPE || errno == ENOSYS ? 0 : errno;
+        return errno == EINVAL || errno == ENOSYS ? 0 : errno;
     if (window < 2 * kWriteBehind)
         return 0;
     const off_t earlier = window - 2 * kWriteBehind;
@@ -318,7 +318,8 @@ bool OutputFile::write(std::string_view bytes)
     if (fd_ < 0)
         return fail("gravar", EBADF);
     // A temporary is written from its start, in order: its offset is what was written so far.
-    const off_t begin = direct_ ? 0 : ::lseek(fd_, 0, SEEK_CUR);
+    const off_t begin = direct_ ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+    const auto end = begin + static_cast<off_t>(bytes.size());
     while (!bytes.empty()) {
         const ssize_t n = options_.writeCall ? options_.writeCall(fd_, bytes.data(), bytes.size())
                                              : ::write(fd_, bytes.data(), bytes.size());
@@ -331,8 +332,8 @@ bool OutputFile::write(std::string_view bytes)
             return fail("gravar", ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!direct_ && begin >= 0) {
-        if (const int error = writeBehind(fd_, begin, ::lseek(fd_, 0, SEEK_CUR)))
+    if (begin >= 0) {
+        if (const int error = writeBehind(fd_, begin, end))
             return fail("gravar", error);
     }
     return true;

@@ -301,9 +301,15 @@ public:
             return;
         {
             const std::lock_guard lock(mutex_);
-            handOver();
+            try {
+                handOver();
+            } catch (const std::bad_alloc&) {
+                // What could not be handed over is not done (its parts stay until this goes).
+                failed_ = outOfMemory_ = true;
+            }
             stopping_ = true;
         }
+        wake_.notify_one();
         join_();
         join_ = nullptr;
         stopping_ = false;
@@ -323,8 +329,12 @@ private:
     // With mutex_ held.
     void handOver()
     {
-        std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
-        given_.clear();
+        if (queue_.empty()) {
+            queue_.swap(given_);
+        } else {
+            std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
+            given_.clear();
+        }
         wake_.notify_one();
     }
     void serve()
@@ -354,7 +364,7 @@ private:
                 }
             }
             lock.lock();
-            failed_ = failed;
+            failed_ = failed_ || failed;
             outOfMemory_ = outOfMemory_ || outOfMemory;
             queuedBytes_ -= bytes;
             for (Step& step : steps) {

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the batch tool's outputs land: what each kind of target becomes, that a failed write
-// leaves the earlier file whole and nothing beside it, and that a run ended by a signal leaves
-// no temporary behind, with and without unnamed temporary files.
+// leaves the earlier file whole and nothing beside it, that a large output does not stay in the
+// page cache, and that a run ended by a signal leaves no temporary behind, with and without
+// unnamed temporary files.
 
 #include "cli/collection/output_file.h"
 #include "cli/tests/support/process.h"
@@ -12,9 +13,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +61,8 @@ private slots:
     void deviceIsWrittenInto();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
+    void largeOutputLeavesThePageCache_data();
+    void largeOutputLeavesThePageCache();
     void signalLeavesNoTemporary_data();
     void signalLeavesNoTemporary();
 };
@@ -240,6 +246,56 @@ void TestOutputFile::failedWriteKeepsTheEarlierFile()
              out.error().c_str());
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
+}
+
+void TestOutputFile::largeOutputLeavesThePageCache_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary") << true;
+    QTest::newRow("named temporary") << false;
+}
+
+void TestOutputFile::largeOutputLeavesThePageCache()
+{
+    // 40 MiB in pieces of 1 MiB: the temporary goes to the disk 8 MiB at a time, and what the
+    // disk has taken leaves the page cache, so that the committed file holds all the bytes and
+    // the cache at most the last windows of it.
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    struct statfs fs {};
+    QCOMPARE(::statfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC)
+        QSKIP("a tmpfs is the page cache: the test's folder must be on a disk");
+    const QString target = dir.filePath(QStringLiteral("saida.csv"));
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    constexpr std::size_t kPieces = 40;
+    std::string piece(kPiece, 'x');
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(target), named(unnamed)));
+        for (std::size_t i = 0; i < kPieces; ++i) {
+            piece.front() = static_cast<char>('a' + i % 26);
+            QVERIFY(out.write(piece));
+        }
+        QVERIFY(out.commit());
+    }
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([&] { ::close(fd); });
+    void* map = ::mmap(nullptr, kPiece * kPieces, PROT_READ, MAP_SHARED, fd, 0);
+    QVERIFY(map != MAP_FAILED);
+    const auto unmap = qScopeGuard([&] { ::munmap(map, kPiece * kPieces); });
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(kPiece * kPieces / page);
+    QCOMPARE(::mincore(map, kPiece * kPieces, resident.data()), 0);
+    const auto cached = static_cast<std::size_t>(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    QVERIFY2(cached * page <= 3 * 8 * kPiece, qPrintable(QString::number(cached * page)));
+    // Read only now, which brings the file back into the cache.
+    const QByteArray bytes = readFile(target);
+    QCOMPARE(bytes.size(), static_cast<qsizetype>(kPiece * kPieces));
+    for (std::size_t i = 0; i < kPieces; ++i)
+        QCOMPARE(bytes[static_cast<qsizetype>(i * kPiece)], static_cast<char>('a' + i % 26));
 }
 
 void TestOutputFile::signalLeavesNoTemporary_data()
