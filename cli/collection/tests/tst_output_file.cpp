@@ -48,6 +48,26 @@ OutputFile::Options named(bool unnamedTemporary)
     return o;
 }
 
+// How many bytes of the first `size` of `path` are in the page cache.
+std::size_t cachedBytes(const QString& path, std::size_t size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::size_t(-1);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return std::size_t(-1);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    const int error = ::mincore(map, size, resident.data());
+    ::munmap(map, size);
+    if (error != 0)
+        return std::size_t(-1);
+    return page * static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
+                                                         [](unsigned char r) { return r & 1; }));
+}
+
 } // namespace
 
 class TestOutputFile : public QObject {
@@ -257,9 +277,10 @@ void TestOutputFile::largeOutputLeavesThePageCache_data()
 
 void TestOutputFile::largeOutputLeavesThePageCache()
 {
-    // 40 MiB in pieces of 1 MiB: the temporary goes to the disk 8 MiB at a time, and what the
-    // disk has taken leaves the page cache, so that the committed file holds all the bytes and
-    // the cache at most the last windows of it.
+    // 40 MiB in pieces of 1 MiB: the temporary goes to the disk 8 MiB at a time while it is
+    // written, and what the disk has taken leaves the page cache, so that the cache holds at most
+    // the last windows of it (seen through the named temporary's name), and none once it is
+    // committed; the file holds every byte.
     QFETCH(bool, unnamed);
     QTemporaryDir dir;
     struct statfs fs {};
@@ -269,6 +290,7 @@ void TestOutputFile::largeOutputLeavesThePageCache()
     const QString target = dir.filePath(QStringLiteral("saida.csv"));
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     constexpr std::size_t kPieces = 40;
+    constexpr std::size_t kSize = kPiece * kPieces;
     std::string piece(kPiece, 'x');
     {
         OutputFile out;
@@ -277,23 +299,18 @@ void TestOutputFile::largeOutputLeavesThePageCache()
             piece.front() = static_cast<char>('a' + i % 26);
             QVERIFY(out.write(piece));
         }
+        // Beneath an overlay filesystem the waiting cannot be done: only the end is sure.
+        if (!unnamed && fs.f_type != OVERLAYFS_SUPER_MAGIC) {
+            const std::size_t cached =
+                cachedBytes(QString::fromStdString(out.temporaryPath()), kSize);
+            QVERIFY2(cached <= 3 * 8 * kPiece, qPrintable(QString::number(cached)));
+        }
         QVERIFY(out.commit());
     }
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    const auto closeFd = qScopeGuard([&] { ::close(fd); });
-    void* map = ::mmap(nullptr, kPiece * kPieces, PROT_READ, MAP_SHARED, fd, 0);
-    QVERIFY(map != MAP_FAILED);
-    const auto unmap = qScopeGuard([&] { ::munmap(map, kPiece * kPieces); });
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident(kPiece * kPieces / page);
-    QCOMPARE(::mincore(map, kPiece * kPieces, resident.data()), 0);
-    const auto cached = static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
-    QVERIFY2(cached * page <= 3 * 8 * kPiece, qPrintable(QString::number(cached * page)));
-    // Read only now, which brings the file back into the cache.
+    const std::size_t cached = cachedBytes(target, kSize);
+    QVERIFY2(cached <= kPiece, qPrintable(QString::number(cached)));
     const QByteArray bytes = readFile(target);
-    QCOMPARE(bytes.size(), static_cast<qsizetype>(kPiece * kPieces));
+    QCOMPARE(bytes.size(), static_cast<qsizetype>(kSize));
     for (std::size_t i = 0; i < kPieces; ++i)
         QCOMPARE(bytes[static_cast<qsizetype>(i * kPiece)], static_cast<char>('a' + i % 26));
 }
