@@ -117,6 +117,54 @@ std::string temporaryName(const std::string& target)
     return name;
 }
 
+// A temporary is handed to the disk a window at a time while the run goes on, so that the sync
+// before the commit has at most two windows left to write; what the disk has taken is let go of
+// the page cache, which then holds two windows of the output rather than all of it (new memory
+// for every page of a large output costs more than the writing, most of all in a virtual machine
+// that gives freed memory back to its host), and none of it once committed.
+constexpr off_t kWriteBehind = off_t{8} << 20;
+
+// After the bytes up to `end` were written: when they complete a window, that window starts
+// going to the disk (POSIX_FADV_DONTNEED writes dirty pages back and drops only clean ones);
+// the one before it is waited for, and what came before leaves the cache. An error the disk
+// reports while waiting is the write's. Beneath an overlay filesystem (a container's) there is
+// nothing to wait for: the pages that are on the disk by then are dropped, the rest at the end.
+int writeBehind(int fd, off_t begin, off_t end)
+{
+#ifdef POSIX_FADV_DONTNEED
+    const off_t window = end / kWriteBehind * kWriteBehind;
+    if (window <= begin)
+        return 0;
+    ::posix_fadvise(fd, window - kWriteBehind, kWriteBehind, POSIX_FADV_DONTNEED);
+    if (window == kWriteBehind)
+        return 0;
+#ifdef SYNC_FILE_RANGE_WAIT_AFTER
+    if (::sync_file_range(fd, window - 2 * kWriteBehind, kWriteBehind,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    ::posix_fadvise(fd, 0, window - kWriteBehind, POSIX_FADV_DONTNEED);
+#else
+    static_cast<void>(fd);
+    static_cast<void>(begin);
+    static_cast<void>(end);
+#endif
+    return 0;
+}
+
+// Once synced, a temporary of more than a window leaves the cache whole.
+void dropCache(int fd)
+{
+#ifdef POSIX_FADV_DONTNEED
+    if (::lseek(fd, 0, SEEK_END) > kWriteBehind)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+#else
+    static_cast<void>(fd);
+#endif
+}
+
 } // namespace
 
 std::string errorText(int error)
@@ -283,6 +331,9 @@ bool OutputFile::write(std::string_view bytes)
         return false;
     if (fd_ < 0)
         return fail("gravar", EBADF);
+    // A temporary is written from its start, in order: its offset is what was written so far.
+    const off_t begin = direct_ ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+    const auto end = begin + static_cast<off_t>(bytes.size());
     while (!bytes.empty()) {
         const ssize_t n = options_.writeCall ? options_.writeCall(fd_, bytes.data(), bytes.size())
                                              : ::write(fd_, bytes.data(), bytes.size());
@@ -294,6 +345,10 @@ bool OutputFile::write(std::string_view bytes)
         if (n == 0)
             return fail("gravar", ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (begin >= 0) {
+        if (const int error = writeBehind(fd_, begin, end))
+            return fail("gravar", error);
     }
     return true;
 }
@@ -335,6 +390,7 @@ bool OutputFile::commit()
     // here, before the old file is given up.
     if (::fsync(fd_) != 0 && errno != EINVAL)
         return failAndDiscard("gravar", errno);
+    dropCache(fd_);
     if (unnamed_) {
         // The unnamed file gets a name beside the target, and that name is moved over it.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);

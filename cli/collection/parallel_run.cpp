@@ -229,22 +229,191 @@ private:
     std::vector<std::function<void()>> threads_; // each waits for its thread to end
 };
 
+// What the calling thread hands on in its order: the lines to say, the bytes to write, and the
+// parts whose bytes those were. On a thread of its own (start()) the copying of the bytes into
+// the file goes on beside the reading of the next parts, which on many threads would otherwise
+// wait for it; each line is still said right before the bytes that came after it and, once a
+// write has failed, nothing after it is said or written, as in the run row by row. Without that
+// thread everything is done as it is given.
+class Output {
+public:
+    Output(Sink* out, const Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { stop(); }
+
+    // Moves the work onto a thread started with `start`; false when none can be started.
+    bool start(const Options::StartThread& start)
+    {
+        try {
+            join_ = start([this] { serve(); });
+            return true;
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        return false;
+    }
+    void say(std::string_view line)
+    {
+        if (join_)
+            given_.push_back({Step::Say, std::string(line), {}, nullptr});
+        else
+            diagnostics_(line);
+    }
+    // False once a write has failed (on the thread: once the calling thread can know it).
+    bool write(std::string_view bytes)
+    {
+        if (!join_) {
+            failed_ = failed_ || !out_->write(bytes);
+            return !failed_;
+        }
+        given_.push_back({Step::Write, {}, bytes, nullptr});
+        std::unique_lock lock(mutex_);
+        // What waits to be written is bounded, and so are the parts that hold it.
+        room_.wait(lock, [&] { return queuedBytes_ < kWriteAhead || failed_; });
+        queuedBytes_ += bytes.size();
+        handOver();
+        return !failed_;
+    }
+    // `part`, to be filled again once what was given before it is done.
+    void giveBack(std::unique_ptr<Part> part)
+    {
+        if (!join_) {
+            done_.push_back(std::move(part));
+            return;
+        }
+        given_.push_back({Step::GiveBack, {}, {}, std::move(part)});
+        const std::lock_guard lock(mutex_);
+        handOver();
+    }
+    // The parts given back whose turn came, into `parts`.
+    void takeBack(std::vector<std::unique_ptr<Part>>& parts)
+    {
+        const std::lock_guard lock(mutex_);
+        std::move(done_.begin(), done_.end(), std::back_inserter(parts));
+        done_.clear();
+    }
+    // Waits until everything given is done and ends the thread: from then on everything is done
+    // as it is given.
+    void stop()
+    {
+        if (!join_)
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            try {
+                handOver();
+            } catch (const std::bad_alloc&) {
+                // What could not be handed over is not done (its parts stay until this goes).
+                failed_ = outOfMemory_ = true;
+            }
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        join_();
+        join_ = nullptr;
+        stopping_ = false;
+    }
+    // What became of the writes, once the thread is stopped.
+    bool failed() const { return failed_; }
+    bool outOfMemory() const { return outOfMemory_; }
+
+private:
+    struct Step {
+        enum Kind : unsigned char { Say, Write, GiveBack } kind;
+        std::string line;
+        std::string_view bytes;
+        std::unique_ptr<Part> part;
+    };
+
+    // With mutex_ held.
+    void handOver()
+    {
+        if (queue_.empty()) {
+            queue_.swap(given_);
+        } else {
+            std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
+            given_.clear();
+        }
+        wake_.notify_one();
+    }
+    void serve()
+    {
+        std::vector<Step> steps;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            steps.swap(queue_);
+            bool failed = failed_;
+            lock.unlock();
+            bool outOfMemory = false;
+            std::size_t bytes = 0;
+            for (Step& step : steps) {
+                bytes += step.bytes.size();
+                if (failed || step.kind == Step::GiveBack)
+                    continue;
+                try {
+                    if (step.kind == Step::Say)
+                        diagnostics_(step.line);
+                    else
+                        failed = !out_->write(step.bytes);
+                } catch (const std::bad_alloc&) {
+                    failed = outOfMemory = true;
+                }
+            }
+            lock.lock();
+            failed_ = failed_ || failed;
+            outOfMemory_ = outOfMemory_ || outOfMemory;
+            queuedBytes_ -= bytes;
+            for (Step& step : steps) {
+                if (step.part)
+                    done_.push_back(std::move(step.part));
+            }
+            steps.clear();
+            room_.notify_all();
+        }
+    }
+
+    // Enough that the thread does not wait for the calling thread's next piece, little beside
+    // the parts in flight.
+    static constexpr std::size_t kWriteAhead = 16 * kWritePiece;
+
+    Sink* out_;
+    const Diagnostics& diagnostics_;
+    std::function<void()> join_; // while the thread runs
+    std::vector<Step> given_;    // not yet handed over to the thread
+    std::mutex mutex_;
+    std::condition_variable wake_, room_;
+    std::vector<Step> queue_;
+    std::vector<std::unique_ptr<Part>> done_;
+    std::size_t queuedBytes_ = 0;
+    bool stopping_ = false;
+    bool failed_ = false;
+    bool outOfMemory_ = false;
+};
+
 class PartsRun {
 public:
     PartsRun(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
         : out_(out), options_(options), diagnostics_(diagnostics),
-          source_(in, [this](std::string_view line) { notice(line); })
+          source_(in, [this](std::string_view line) { notice(line); }), output_(out, diagnostics)
     {
         if (out)
             writer_.emplace(*out);
-        runner_.emplace(writer_ ? &*writer_ : nullptr, options, diagnostics);
+        runner_.emplace(writer_ ? &*writer_ : nullptr, options, say_);
     }
 
     PartsRun(const PartsRun&) = delete;
     PartsRun& operator=(const PartsRun&) = delete;
-    // The workers end before the parts they may be reading go, also when the calling thread
-    // runs out of memory.
-    ~PartsRun() { workers_.reset(); }
+    // The workers and the output's thread end before the parts they may be reading go, also
+    // when the calling thread runs out of memory.
+    ~PartsRun()
+    {
+        workers_.reset();
+        output_.stop();
+    }
 
     Result run();
 
@@ -265,12 +434,16 @@ private:
     bool takeAll();
     bool take(std::unique_ptr<Part> part);
     bool writePending();
+    void settleOutput();
     void rowByRow();
 
     Sink* out_;
     const Options& options_;
     const Diagnostics& diagnostics_;
     CsvRowSource source_;
+    Output output_;
+    // What the runners say goes out in its turn among the output's bytes.
+    const Diagnostics say_ = [this](std::string_view line) { output_.say(line); };
     std::optional<CsvRowWriter> writer_;
     std::optional<Runner> runner_;
     std::optional<Runner> layout_; // the header's reading, which every part's runner starts from
@@ -287,8 +460,10 @@ private:
     bool cutting_ = false;
     std::vector<std::string> notices_; // said by the decoding during the last read
 
-    // Parts sent and not yet taken, oldest first; parts taken whose output is not yet written.
+    // Parts sent and not yet taken, oldest first; the part being taken; parts taken whose
+    // output is not yet handed to output_.
     std::deque<std::unique_ptr<Part>> sent_;
+    std::unique_ptr<Part> taking_;
     std::vector<std::unique_ptr<Part>> held_;
     std::vector<std::unique_ptr<Part>> spare_;
     std::vector<std::string_view> pending_;
@@ -320,14 +495,23 @@ Result PartsRun::run()
     if (workers_->started() == 0) {
         rowByRow(); // no thread could be started: the calling thread reads it all
     } else {
+        // Once a thread could not start, no other is tried: the calling thread writes.
+        if (out_ && workers_->started() == std::max(options_.threads, 1U))
+            output_.start(options_.startThread ? options_.startThread : startWorker);
         cutting_ = true;
         cut();
         cutting_ = false;
     }
-    if (!runner.failed() && !source_.failure().empty())
-        runner.fatal(source_.failure());
+    if (!runner.failed() && !source_.failure().empty()) {
+        settleOutput(); // a write that failed before the reading did is what the run tells
+        if (!runner.failed())
+            runner.fatal(source_.failure());
+    }
     workers_.reset();
-    if (runner.failed() || !writePending() || !runner.flush())
+    if (!runner.failed())
+        writePending();
+    settleOutput();
+    if (runner.failed() || !runner.flush())
         return runner.result;
     runner.finish();
     return runner.result;
@@ -408,6 +592,7 @@ bool PartsRun::settleQuotedLineEnding()
 // A part to fill: one taken before, with the room its buffers took, or a new one.
 std::unique_ptr<Part> PartsRun::sparePart()
 {
+    output_.takeBack(spare_);
     if (spare_.empty())
         return std::make_unique<Part>();
     std::unique_ptr<Part> part = std::move(spare_.back());
@@ -477,13 +662,18 @@ bool PartsRun::takeAll()
 
 // One part's rows in their turn: each row's messages, then its output, which is written
 // whenever what is gathered reaches a CsvRowWriter's piece, as the run row by row writes it.
-bool PartsRun::take(std::unique_ptr<Part> part)
+bool PartsRun::take(std::unique_ptr<Part> taken)
 {
     Runner& runner = *runner_;
-    if (part->outOfMemory) {
-        runner.fatal(std::string(kOutOfMemory));
+    if (taken->outOfMemory) {
+        settleOutput();
+        if (!runner.failed())
+            runner.fatal(std::string(kOutOfMemory));
         return false;
     }
+    // Held here while its bytes may be waiting to be written, whatever happens.
+    taking_ = std::move(taken);
+    Part* part = taking_.get();
     std::size_t said = 0;
     const auto sayUpTo = [&](std::size_t row) {
         for (; said < part->messages.size() && part->messages[said].row <= row; ++said)
@@ -515,16 +705,19 @@ bool PartsRun::take(std::unique_ptr<Part> part)
     else if (!options_.partBytes && part->held() < kPartOutput / 2)
         partBytes_ = std::min(kPartBytes, 2 * partBytes_);
     for (const std::string& line : part->noticesAfter)
-        diagnostics_(line);
+        output_.say(line);
     runner.add(*part->runner);
-    (pending_.empty() ? spare_ : held_).push_back(std::move(part));
+    if (pending_.empty())
+        output_.giveBack(std::move(taking_));
+    else
+        held_.push_back(std::move(taking_));
     return true;
 }
 
 bool PartsRun::writePending()
 {
     for (const std::string_view piece : pending_) {
-        if (!out_->write(piece)) {
+        if (!output_.write(piece)) {
             runner_->failWrite();
             return false;
         }
@@ -532,14 +725,30 @@ bool PartsRun::writePending()
     pending_.clear();
     pendingBytes_ = 0;
     for (std::unique_ptr<Part>& part : held_)
-        spare_.push_back(std::move(part));
+        output_.giveBack(std::move(part));
     held_.clear();
     return true;
+}
+
+// Everything handed to the output done, on the calling thread from now on; a write that failed
+// fails the run.
+void PartsRun::settleOutput()
+{
+    output_.stop();
+    if (runner_->failed())
+        return;
+    if (output_.outOfMemory())
+        runner_->fatal(std::string(kOutOfMemory));
+    else if (output_.failed())
+        runner_->failWrite();
 }
 
 // The rest of the input read row by row, after the output gathered from the parts.
 void PartsRun::rowByRow()
 {
+    settleOutput();
+    if (runner_->failed())
+        return;
     for (const std::string_view piece : pending_)
         writer_->rows(piece);
     pending_.clear();

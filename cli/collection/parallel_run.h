@@ -11,7 +11,9 @@
 //    whole input's reader gives there, and estimates and writes them into a buffer;
 //  - the calling thread takes the parts in order: their messages under the one cap, their
 //    output in the pieces the run row by row writes (so a failed write stops at the same row),
-//    their counts and validation tallies; the decoding's notice goes between the same rows;
+//    their counts and validation tallies; the decoding's notice goes between the same rows. A
+//    thread of its own says the messages and writes the output in that order, so that the
+//    writing does not hold up the taking (the calling thread does it when none can start);
 //  - at most twice as many parts as threads are held at once, and a part whose output and
 //    messages outgrow a quarter of a megabyte leaves the rest of its rows to a part of their
 //    own (read next), so memory stays flat however long the rows come out;

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the batch tool's outputs land: what each kind of target becomes, that a failed write
-// leaves the earlier file whole and nothing beside it, and that a run ended by a signal leaves
-// no temporary behind, with and without unnamed temporary files.
+// leaves the earlier file whole and nothing beside it, that a large output does not stay in the
+// page cache, and that a run ended by a signal leaves no temporary behind, with and without
+// unnamed temporary files.
 
 #include "cli/collection/output_file.h"
 #include "cli/tests/support/process.h"
@@ -12,9 +13,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +48,26 @@ OutputFile::Options named(bool unnamedTemporary)
     return o;
 }
 
+// How many bytes of the first `size` of `path` are in the page cache.
+std::size_t cachedBytes(const QString& path, std::size_t size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::size_t(-1);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return std::size_t(-1);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    const int error = ::mincore(map, size, resident.data());
+    ::munmap(map, size);
+    if (error != 0)
+        return std::size_t(-1);
+    return page * static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
+                                                         [](unsigned char r) { return r & 1; }));
+}
+
 } // namespace
 
 class TestOutputFile : public QObject {
@@ -57,6 +81,8 @@ private slots:
     void deviceIsWrittenInto();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
+    void largeOutputLeavesThePageCache_data();
+    void largeOutputLeavesThePageCache();
     void signalLeavesNoTemporary_data();
     void signalLeavesNoTemporary();
 };
@@ -240,6 +266,53 @@ void TestOutputFile::failedWriteKeepsTheEarlierFile()
              out.error().c_str());
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
+}
+
+void TestOutputFile::largeOutputLeavesThePageCache_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary") << true;
+    QTest::newRow("named temporary") << false;
+}
+
+void TestOutputFile::largeOutputLeavesThePageCache()
+{
+    // 40 MiB in pieces of 1 MiB: the temporary goes to the disk 8 MiB at a time while it is
+    // written, and what the disk has taken leaves the page cache, so that the cache holds at most
+    // the last windows of it (seen through the named temporary's name), and none once it is
+    // committed; the file holds every byte.
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    struct statfs fs {};
+    QCOMPARE(::statfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC)
+        QSKIP("a tmpfs is the page cache: the test's folder must be on a disk");
+    const QString target = dir.filePath(QStringLiteral("saida.csv"));
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    constexpr std::size_t kPieces = 40;
+    constexpr std::size_t kSize = kPiece * kPieces;
+    std::string piece(kPiece, 'x');
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(target), named(unnamed)));
+        for (std::size_t i = 0; i < kPieces; ++i) {
+            piece.front() = static_cast<char>('a' + i % 26);
+            QVERIFY(out.write(piece));
+        }
+        // Beneath an overlay filesystem the waiting cannot be done: only the end is sure.
+        if (!unnamed && fs.f_type != OVERLAYFS_SUPER_MAGIC) {
+            const std::size_t cached =
+                cachedBytes(QString::fromStdString(out.temporaryPath()), kSize);
+            QVERIFY2(cached <= 3 * 8 * kPiece, qPrintable(QString::number(cached)));
+        }
+        QVERIFY(out.commit());
+    }
+    const std::size_t cached = cachedBytes(target, kSize);
+    QVERIFY2(cached <= kPiece, qPrintable(QString::number(cached)));
+    const QByteArray bytes = readFile(target);
+    QCOMPARE(bytes.size(), static_cast<qsizetype>(kSize));
+    for (std::size_t i = 0; i < kPieces; ++i)
+        QCOMPARE(bytes[static_cast<qsizetype>(i * kPiece)], static_cast<char>('a' + i % 26));
 }
 
 void TestOutputFile::signalLeavesNoTemporary_data()

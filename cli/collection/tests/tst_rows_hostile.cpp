@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A CSV collection under conditions that a quiet run never meets: threads that cannot be
 // started, rows that come out many times longer than they went in, standard input that is the
-// output file, a file that changes its encoding half way, and first lines that are not the
-// header a user meant. Each must give the run row by row, or a message that names the cause.
+// output file, an output file that grows past a size limit, a file that changes its encoding
+// half way, and first lines that are not the header a user meant. Each must give the run row by
+// row, or a message that names the cause.
 
 #include "cli/collection/batch.h"
 #include "cli/collection/parallel_run.h"
@@ -82,6 +83,8 @@ private slots:
     void standardOutputAppendedToInput();
     void partsInFlightStayBounded_data();
     void partsInFlightStayBounded();
+    void largeOutputFile_data();
+    void largeOutputFile();
     void firstLinesThatSayWhy_data();
     void firstLinesThatSayWhy();
     void utf8RowsOfAWindows1252File_data();
@@ -94,6 +97,8 @@ void TestRowsHostile::threadsThatCannotStart_data()
     QTest::newRow("none starts") << 0;
     QTest::newRow("one of eight starts") << 1;
     QTest::newRow("three of eight start") << 3;
+    // The thread that writes the output, asked for after the eight: the calling thread writes.
+    QTest::newRow("all eight start, the output's thread does not") << 8;
 }
 
 void TestRowsHostile::threadsThatCannotStart()
@@ -311,6 +316,56 @@ void TestRowsHostile::partsInFlightStayBounded()
     rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     QVERIFY2(usage.ru_maxrss < 150L * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+void TestRowsHostile::largeOutputFile_data()
+{
+    QTest::addColumn<QString>("threads");
+    QTest::newRow("one thread") << QStringLiteral("1");
+    QTest::newRow("four threads") << QStringLiteral("4");
+    QTest::newRow("fifteen threads") << QStringLiteral("15");
+}
+
+void TestRowsHostile::largeOutputFile()
+{
+    // An output of some 30 MB, which the file receives from the parts' output thread and hands
+    // to the disk several megabytes at a time while the run goes on: the file holds exactly what
+    // standard output gets, messages and all; and a size limit (ulimit -f) met half way fails
+    // the run and leaves the earlier file whole, with nothing beside it.
+    QFETCH(QString, threads);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString out = dir.filePath(QStringLiteral("saida.csv"));
+    QByteArray input = kHeader;
+    for (int i = 0; i < 200000; ++i) {
+        input += QByteArray::number(i) +
+                 (i % 997 == 0 ? ",34,x,93,122,\n"
+                               : "," + QByteArray::number(30 + i % 9) + "." +
+                                     QByteArray::number(i % 100) + ",41,93,122,ok\n");
+    }
+    writeFile(in, input);
+    const QStringList args = {QStringLiteral("--csv"), in, QStringLiteral("--threads"), threads};
+    const Output stream = runCli(args);
+    QCOMPARE(stream.exitCode, 1); // rows with errors
+    QVERIFY(stream.out.size() > 24 << 20);
+    const Output file = runCli(args + QStringList{QStringLiteral("-o"), out});
+    QCOMPARE(file.exitCode, 1);
+    QVERIFY(readFile(out) == stream.out); // not QCOMPARE: 30 MB in a message
+    QCOMPARE(file.err, stream.err);
+
+    writeFile(out, "resultado anterior\n");
+    const Output limited =
+        runCli(args + QStringList{QStringLiteral("-o"), out}, QString(),
+               {QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+                QStringLiteral("trap '' XFSZ; ulimit -f 16384; exec \"$0\" \"$@\"")});
+    QCOMPARE(limited.exitCode, 2);
+    QVERIFY2(limited.err.contains(
+                 QStringLiteral("não foi possível gravar %1: o arquivo passou do tamanho máximo")
+                     .arg(out)
+                     .toUtf8()),
+             limited.err.right(300).constData());
+    QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestRowsHostile::firstLinesThatSayWhy_data()
