@@ -179,21 +179,24 @@ char hintedDelimiter(std::string_view line)
 // Excel's hint line, the line after it.
 bool CsvRowSource::start()
 {
+    // Each byte is looked at once, however small the pieces the input comes in.
+    csv::FirstLineFinder first, afterHint;
+    std::size_t hintEnd = 0;
     std::string_view line;
     for (;;) {
-        line = csv::firstLine(head_, ended_);
+        line = first.find(head_, ended_);
         if (!line.empty() && hintedDelimiter(line) != 0 && !hint_) {
             hint_ = hintedDelimiter(line);
             if (std::find(kDelimiters.begin(), kDelimiters.end(), hint_) == kDelimiters.end())
                 return fail("a primeira linha, " + quotedForMessage(line) +
                             ", é a indicação de delimitador do Excel, e só vírgula, ponto e "
                             "vírgula ou tabulação são aceitos");
+            hintEnd = static_cast<std::size_t>(line.data() - head_.data()) + line.size();
         }
         if (hint_ && !line.empty()) {
             // The header is the first line after the hint line (a LF left of a CRLF is an
             // empty line, which firstLine passes over).
-            const auto after = static_cast<std::size_t>(line.data() - head_.data()) + line.size();
-            line = csv::firstLine(std::string_view(head_).substr(after + 1), ended_);
+            line = afterHint.find(std::string_view(head_).substr(hintEnd + 1), ended_);
         }
         if (!line.empty() || ended_)
             break;

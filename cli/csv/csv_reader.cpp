@@ -104,21 +104,33 @@ void appendReplacingInvalidUtf8(std::string& out, std::string_view bytes)
 
 std::string_view firstLine(std::string_view bytes, bool complete)
 {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
-    const std::size_t start = bytes.find_first_not_of("\r\n");
-    if (start == std::string_view::npos)
-        return {};
-    bytes.remove_prefix(start);
-    bool quoted = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r'))
-            return bytes.substr(0, i);
+    return FirstLineFinder().find(bytes, complete);
+}
+
+std::string_view FirstLineFinder::find(std::string_view bytes, bool complete)
+{
+    if (!markDecided_) {
+        // Fewer bytes than a mark, and all of them its start: a mark, or text, may follow.
+        if (!complete && bytes.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(bytes))
+            return {};
+        markDecided_ = true;
+        at_ = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     }
-    return complete ? bytes : std::string_view{};
+    if (start_ == kNone) {
+        while (at_ < bytes.size() && (bytes[at_] == '\r' || bytes[at_] == '\n'))
+            ++at_;
+        if (at_ == bytes.size())
+            return {};
+        start_ = at_;
+    }
+    for (; at_ < bytes.size(); ++at_) {
+        const char c = bytes[at_];
+        if (c == '"')
+            quoted_ = !quoted_;
+        else if (!quoted_ && (c == '\n' || c == '\r'))
+            return bytes.substr(start_, at_ - start_); // at_ stays on the line ending
+    }
+    return complete ? bytes.substr(start_) : std::string_view{};
 }
 
 Reader::Reader(char delimiter, Limits limits) : limits_(limits), delimiter_(delimiter)
