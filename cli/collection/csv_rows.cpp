@@ -23,11 +23,11 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
 // The header read with `delimiter`: how many of the four measurements it names, how many fields.
-std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter)
+// `record` is room for reading it.
+std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter, csv::Record& record)
 {
     csv::Reader reader(delimiter);
     reader.feed(line);
-    csv::Record record;
     if (!reader.next(record)) {
         reader.finish();
         if (!reader.next(record))
@@ -51,8 +51,9 @@ char chooseDelimiter(std::string_view line)
 {
     char best = kDelimiters[0];
     std::pair<int, std::size_t> bestFit{-1, 0};
+    csv::Record record;
     for (const char d : kDelimiters) {
-        const auto fit = headerFit(line, d);
+        const auto fit = headerFit(line, d, record);
         if (fit > bestFit) {
             bestFit = fit;
             best = d;

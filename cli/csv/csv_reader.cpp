@@ -10,6 +10,9 @@ namespace talumo::csv {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// What a reader's first record finds room for, fields and bytes.
+constexpr std::size_t kUsualFields = 32;
+constexpr std::size_t kUsualBytes = 512;
 
 // Length of the well-formed sequence at the start of `s` (which is not empty), or, when it is
 // ill-formed, minus the length of its maximal subpart (at least one byte).
@@ -248,6 +251,11 @@ void Reader::startRecordIfNeeded()
     recordLine_ = line_;
     data_.clear();
     spans_.clear();
+    if (spans_.capacity() == 0) {
+        // Room for a usual record at once, rather than growing to it a step at a time.
+        spans_.reserve(kUsualFields);
+        data_.reserve(kUsualBytes);
+    }
     fieldStart_ = 0;
     truncated_ = false;
     badQuoteField_ = kNone;
@@ -303,6 +311,7 @@ void Reader::emitRecord(Record& out, std::string_view ending)
             }
         }
     }
+    out.fields.reserve(spans_.size());
     for (const auto& [first, last] : spans_)
         out.fields.push_back(data.substr(first, last - first));
     out.data = data;
