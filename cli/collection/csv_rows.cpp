@@ -26,12 +26,30 @@ constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 // `record` is room for reading it.
 std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter, csv::Record& record)
 {
-    csv::Reader reader(delimiter);
-    reader.feed(line);
-    if (!reader.next(record)) {
-        reader.finish();
-        if (!reader.next(record))
-            return {0, 0};
+    const csv::Limits limits;
+    std::optional<csv::Reader> reader; // what the record's fields point into
+    if (!line.empty() && line.find_first_of("\"\r\n") == std::string_view::npos &&
+        line.front() != '\xEF' && line.size() <= limits.maxRecordBytes &&
+        static_cast<std::size_t>(std::count(line.begin(), line.end(), delimiter)) <
+            limits.maxFields) {
+        // No quote, no line ending, no start of a byte order mark (which a reader waits to see
+        // whole): the record a reader gives is the line cut at every delimiter, found without one.
+        record.fields.clear();
+        for (std::string_view rest = line;;) {
+            const std::size_t end = rest.find(delimiter);
+            record.fields.push_back(rest.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
+    } else {
+        reader.emplace(delimiter);
+        reader->feed(line);
+        if (!reader->next(record)) {
+            reader->finish();
+            if (!reader->next(record))
+                return {0, 0};
+        }
     }
     std::array<bool, kMeasurementCount + 1> seen{};
     int found = 0;
