@@ -43,7 +43,7 @@ public:
     PiecesSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
     long read(char* buffer, std::size_t size) override
     {
-        const std::size_t n = std::min({size, piece_, bytes_.size()});
+        const std::size_t n = std::min(std::min(size, piece_), bytes_.size());
         std::memcpy(buffer, bytes_.data(), n);
         bytes_.remove_prefix(n);
         return static_cast<long>(n);
@@ -216,7 +216,8 @@ bool sameCounts(const Result& a, const Result& b)
 }
 
 // The records of a CSV text, their fields' bytes held back to back: a few allocations for the
-// whole table rather than one a field, and none once a table read before took the room.
+// whole table rather than one a field, and none once a table read before took the room. The
+// reader tells which records' fields are all UTF-8.
 class Table {
 public:
     // `skipFirst`: the first record that is not blank is left out (Excel's hint line).
@@ -225,6 +226,7 @@ public:
         bytes_.clear();
         ends_.clear();
         firsts_.clear();
+        utf8_.clear();
         csv::Limits limits;
         limits.maxRecordBytes = std::size_t{1} << 24;
         limits.maxFields = std::size_t{1} << 16;
@@ -240,6 +242,7 @@ public:
                 continue;
             }
             firsts_.push_back(ends_.size());
+            utf8_.push_back(r.invalidUtf8Field == csv::kNone);
             for (const std::string_view field : r.fields) {
                 bytes_ += field;
                 ends_.push_back(bytes_.size());
@@ -248,6 +251,8 @@ public:
         firsts_.push_back(ends_.size());
     }
     std::size_t size() const { return firsts_.size() - 1; }
+    bool utf8(std::size_t record) const { return utf8_[record]; }
+    bool utf8() const { return std::find(utf8_.begin(), utf8_.end(), false) == utf8_.end(); }
     std::size_t fields(std::size_t record) const { return firsts_[record + 1] - firsts_[record]; }
     std::string_view field(std::size_t record, std::size_t k) const
     {
@@ -260,6 +265,7 @@ private:
     std::string bytes_;
     std::vector<std::size_t> ends_;   // of every field in bytes_
     std::vector<std::size_t> firsts_; // every record's first field, and the end
+    std::vector<bool> utf8_;          // every record's
 };
 
 void decode(std::string_view file, std::string& text)
@@ -335,9 +341,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view out = whole.output;
     if (out.starts_with("\xEF\xBB\xBF"))
         out.remove_prefix(3);
-    require(csv::isValidUtf8(out), "the output is not UTF-8");
     Table& written = kept.written;
     written.read(out, outDelimiter, false);
+    // Between its fields the output has only delimiters, quotes and line endings.
+    require(written.utf8(), "the output is not UTF-8");
     require(written.size() == r.rows + 1,
             "the output has another number of records than rows read");
     for (std::size_t i = 0; i < written.size(); ++i)
@@ -361,12 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // an earlier run's result columns were dropped, or the measurements take a new
                   // mark
     for (std::size_t i = 1; i < read.size(); ++i) {
-        if (!written.field(i, written.fields(i) - 2).empty() || read.fields(i) != columns)
-            continue;
-        bool valid = true;
-        for (std::size_t k = 0; k < columns; ++k)
-            valid = valid && csv::isValidUtf8(read.field(i, k));
-        if (!valid)
+        if (!written.field(i, written.fields(i) - 2).empty() || read.fields(i) != columns ||
+            !read.utf8(i))
             continue;
         for (std::size_t k = 0; k < columns; ++k)
             require(written.field(i, k) == read.field(i, k),

@@ -23,15 +23,33 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 constexpr std::size_t kLongestHeader = std::size_t{1} << 20;
 
 // The header read with `delimiter`: how many of the four measurements it names, how many fields.
-std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter)
+// `record` is room for reading it.
+std::pair<int, std::size_t> headerFit(std::string_view line, char delimiter, csv::Record& record)
 {
-    csv::Reader reader(delimiter);
-    reader.feed(line);
-    csv::Record record;
-    if (!reader.next(record)) {
-        reader.finish();
-        if (!reader.next(record))
-            return {0, 0};
+    const csv::Limits limits;
+    std::optional<csv::Reader> reader; // what the record's fields point into
+    if (!line.empty() && line.find_first_of("\"\r\n") == std::string_view::npos &&
+        line.front() != '\xEF' && line.size() <= limits.maxRecordBytes &&
+        static_cast<std::size_t>(std::count(line.begin(), line.end(), delimiter)) <
+            limits.maxFields) {
+        // No quote, no line ending, no start of a byte order mark (which a reader waits to see
+        // whole): the record a reader gives is the line cut at every delimiter, found without one.
+        record.fields.clear();
+        for (std::string_view rest = line;;) {
+            const std::size_t end = rest.find(delimiter);
+            record.fields.push_back(rest.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
+    } else {
+        reader.emplace(delimiter);
+        reader->feed(line);
+        if (!reader->next(record)) {
+            reader->finish();
+            if (!reader->next(record))
+                return {0, 0};
+        }
     }
     std::array<bool, kMeasurementCount + 1> seen{};
     int found = 0;
@@ -51,8 +69,9 @@ char chooseDelimiter(std::string_view line)
 {
     char best = kDelimiters[0];
     std::pair<int, std::size_t> bestFit{-1, 0};
+    csv::Record record;
     for (const char d : kDelimiters) {
-        const auto fit = headerFit(line, d);
+        const auto fit = headerFit(line, d, record);
         if (fit > bestFit) {
             bestFit = fit;
             best = d;
@@ -179,21 +198,24 @@ char hintedDelimiter(std::string_view line)
 // Excel's hint line, the line after it.
 bool CsvRowSource::start()
 {
+    // Each byte is looked at once, however small the pieces the input comes in.
+    csv::FirstLineFinder first, afterHint;
+    std::size_t hintEnd = 0;
     std::string_view line;
     for (;;) {
-        line = csv::firstLine(head_, ended_);
+        line = first.find(head_, ended_);
         if (!line.empty() && hintedDelimiter(line) != 0 && !hint_) {
             hint_ = hintedDelimiter(line);
             if (std::find(kDelimiters.begin(), kDelimiters.end(), hint_) == kDelimiters.end())
                 return fail("a primeira linha, " + quotedForMessage(line) +
                             ", é a indicação de delimitador do Excel, e só vírgula, ponto e "
                             "vírgula ou tabulação são aceitos");
+            hintEnd = static_cast<std::size_t>(line.data() - head_.data()) + line.size();
         }
         if (hint_ && !line.empty()) {
             // The header is the first line after the hint line (a LF left of a CRLF is an
             // empty line, which firstLine passes over).
-            const auto after = static_cast<std::size_t>(line.data() - head_.data()) + line.size();
-            line = csv::firstLine(std::string_view(head_).substr(after + 1), ended_);
+            line = afterHint.find(std::string_view(head_).substr(hintEnd + 1), ended_);
         }
         if (!line.empty() || ended_)
             break;

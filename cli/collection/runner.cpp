@@ -106,13 +106,17 @@ void Runner::add(const Runner& part)
     unshown_ += part.unshown_;
 }
 
-std::string Runner::columnName(std::size_t field) const
+void Runner::appendColumnName(std::string& out, std::size_t field) const
 {
-    if (field < columns_->names.size() && !trimBlanks(columns_->names[field]).empty())
-        return std::string(trimBlanks(columns_->names[field]));
-    return "campo " + std::to_string(field + 1);
+    if (field < columns_->names.size() && !trimBlanks(columns_->names[field]).empty()) {
+        out += trimBlanks(columns_->names[field]);
+    } else {
+        out += "campo ";
+        out += std::to_string(field + 1);
+    }
 }
 
+// Written into a buffer the runner keeps: a row's messages take no new blocks of memory.
 void Runner::message(const csv::Record& record, std::size_t field, std::string_view kind,
                      std::string_view text, std::string_view value)
 {
@@ -121,17 +125,27 @@ void Runner::message(const csv::Record& record, std::size_t field, std::string_v
         return;
     }
     ++messages_;
-    std::string line = "linha " + std::to_string(record.line);
-    if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty())
-        line += " (" + columns_->names[id_] + " " +
-                quotedForMessage(trimBlanks(record.fields[id_]), 30) + ")";
-    if (field != kNone)
-        line += ", coluna " + columnName(field);
+    std::string& line = message_;
+    line = "linha ";
+    line += std::to_string(record.line);
+    if (id_ != kNone && id_ < record.fields.size() && !trimBlanks(record.fields[id_]).empty()) {
+        line += " (";
+        line += columns_->names[id_];
+        line += ' ';
+        appendQuotedForMessage(line, trimBlanks(record.fields[id_]), 30);
+        line += ')';
+    }
+    if (field != kNone) {
+        line += ", coluna ";
+        appendColumnName(line, field);
+    }
     line += ": ";
     line += kind;
     line += text;
-    if (!value.empty())
-        line += ": " + quotedForMessage(value);
+    if (!value.empty()) {
+        line += ": ";
+        appendQuotedForMessage(line, value);
+    }
     (*diagnostics_)(line);
 }
 
@@ -140,8 +154,10 @@ void Runner::addProblem(std::string& column, const csv::Record& record, std::siz
 {
     if (!column.empty())
         column += " | ";
-    if (field != kNone)
-        column += columnName(field) + ": ";
+    if (field != kNone) {
+        appendColumnName(column, field);
+        column += ": ";
+    }
     column += text;
     message(record, field, warning ? "aviso: " : "", text, value);
 }
@@ -196,6 +212,7 @@ bool Runner::readColumns(const csv::Record& record, std::vector<std::string_view
     auto table = std::make_shared<Columns>();
     table->dropped.assign(record.fields.size(), false);
     table->measurementOf.assign(record.fields.size(), 0);
+    table->names.reserve(record.fields.size());
     columns_ = table;
     std::string missing;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -286,6 +303,7 @@ bool Runner::writeHeader()
     if (!out_)
         return true;
     std::vector<std::string_view> columns;
+    columns.reserve(columns_->names.size() + kAddedColumns.size());
     for (std::size_t i = 0; i < columns_->names.size(); ++i) {
         if (!columns_->dropped[i])
             columns.emplace_back(columns_->names[i]);
@@ -455,8 +473,11 @@ void Runner::row(const InputRow& row)
                        "bytes que não são texto, trocados por U+FFFD");
     }
     if (n != expected) {
-        std::string text = "a linha tem " + numberWithNoun(n, "campo", "campos") +
-                           " e o cabeçalho " + std::to_string(expected);
+        std::string& text = text_;
+        text = "a linha tem ";
+        text += numberWithNoun(n, "campo", "campos");
+        text += " e o cabeçalho ";
+        text += std::to_string(expected);
         if (n > expected)
             text += " (os campos a mais não foram repetidos na saída)";
         addError(record, kNone, text);

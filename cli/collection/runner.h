@@ -76,7 +76,7 @@ private:
     bool checkAddedColumns(std::vector<std::string_view>& added);
     bool checkHeaderRecord(const csv::Record& record);
     bool writeHeader();
-    std::string columnName(std::size_t field) const;
+    void appendColumnName(std::string& out, std::size_t field) const;
     bool isMeasurementColumn(std::size_t field) const
     {
         return field < columns_->measurementOf.size() && columns_->measurementOf[field] != 0;
@@ -112,7 +112,8 @@ private:
     }();
     std::size_t id_ = csv::kNone, sex_ = csv::kNone;
     std::string errors_, warnings_, field_;
-    MeasurementSet m_;                               // the row's measurements
+    std::string message_, text_; // the message being said; a problem's text being written
+    MeasurementSet m_;           // the row's measurements
     std::array<bool, kMeasurementCount + 1> read_{}; // which of them were read
     std::size_t messages_ = 0, unshown_ = 0;
     bool lacksMeasurements_ = false;

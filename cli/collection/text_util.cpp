@@ -10,33 +10,44 @@ namespace talumo::batch {
 
 std::string quotedForMessage(std::string_view text, std::size_t limit)
 {
+    std::string out;
+    appendQuotedForMessage(out, text, limit);
+    return out;
+}
+
+void appendQuotedForMessage(std::string& out, std::string_view text, std::size_t limit)
+{
     const bool cut = text.size() > limit;
-    std::string clean;
-    csv::appendReplacingInvalidUtf8(clean, text.substr(0, std::min(text.size(), limit)));
+    out += '"';
+    const std::size_t from = out.size();
+    csv::appendReplacingInvalidUtf8(out, text.substr(0, std::min(text.size(), limit)));
     if (cut) {
         // Do not end inside a character.
-        while (!clean.empty() && (static_cast<unsigned char>(clean.back()) & 0xC0) == 0x80)
-            clean.pop_back();
-        if (!clean.empty() && static_cast<unsigned char>(clean.back()) >= 0xC0)
-            clean.pop_back();
+        while (out.size() > from && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+            out.pop_back();
+        if (out.size() > from && static_cast<unsigned char>(out.back()) >= 0xC0)
+            out.pop_back();
     }
-    std::string out = "\"";
-    for (const char c : clean) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            out += '?';
-        else
-            out += c;
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+    if (std::any_of(out.begin() + static_cast<long>(from), out.end(), control)) {
+        const std::string clean = out.substr(from);
+        out.resize(from);
+        for (const char c : clean) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else if (control(c))
+                out += '?';
+            else
+                out += c;
+        }
     }
     if (cut)
         out += "…";
     out += '"';
-    return out;
 }
 
 std::string numberWithNoun(std::uint64_t n, std::string_view one, std::string_view many)

@@ -42,6 +42,8 @@ constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b)
 // A field's text for a one-line message: quoted, control characters escaped, ill-formed UTF-8
 // replaced, cut to about `limit` bytes.
 std::string quotedForMessage(std::string_view text, std::size_t limit = 40);
+// The same appended to `out`.
+void appendQuotedForMessage(std::string& out, std::string_view text, std::size_t limit = 40);
 
 // A number and its noun, which takes the plural unless the number is one: "1 linha", "3 linhas".
 std::string numberWithNoun(std::uint64_t n, std::string_view one, std::string_view many);

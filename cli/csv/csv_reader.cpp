@@ -10,6 +10,9 @@ namespace talumo::csv {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// What a reader's first record finds room for, fields and bytes.
+constexpr std::size_t kUsualFields = 32;
+constexpr std::size_t kUsualBytes = 512;
 
 // Length of the well-formed sequence at the start of `s` (which is not empty), or, when it is
 // ill-formed, minus the length of its maximal subpart (at least one byte).
@@ -104,21 +107,33 @@ void appendReplacingInvalidUtf8(std::string& out, std::string_view bytes)
 
 std::string_view firstLine(std::string_view bytes, bool complete)
 {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
-    const std::size_t start = bytes.find_first_not_of("\r\n");
-    if (start == std::string_view::npos)
-        return {};
-    bytes.remove_prefix(start);
-    bool quoted = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r'))
-            return bytes.substr(0, i);
+    return FirstLineFinder().find(bytes, complete);
+}
+
+std::string_view FirstLineFinder::find(std::string_view bytes, bool complete)
+{
+    if (!markDecided_) {
+        // Fewer bytes than a mark, and all of them its start: a mark, or text, may follow.
+        if (!complete && bytes.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(bytes))
+            return {};
+        markDecided_ = true;
+        at_ = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     }
-    return complete ? bytes : std::string_view{};
+    if (start_ == kNone) {
+        while (at_ < bytes.size() && (bytes[at_] == '\r' || bytes[at_] == '\n'))
+            ++at_;
+        if (at_ == bytes.size())
+            return {};
+        start_ = at_;
+    }
+    for (; at_ < bytes.size(); ++at_) {
+        const char c = bytes[at_];
+        if (c == '"')
+            quoted_ = !quoted_;
+        else if (!quoted_ && (c == '\n' || c == '\r'))
+            return bytes.substr(start_, at_ - start_); // at_ stays on the line ending
+    }
+    return complete ? bytes.substr(start_) : std::string_view{};
 }
 
 Reader::Reader(char delimiter, Limits limits) : limits_(limits), delimiter_(delimiter)
@@ -236,6 +251,11 @@ void Reader::startRecordIfNeeded()
     recordLine_ = line_;
     data_.clear();
     spans_.clear();
+    if (spans_.capacity() == 0) {
+        // Room for a usual record at once, rather than growing to it a step at a time.
+        spans_.reserve(kUsualFields);
+        data_.reserve(kUsualBytes);
+    }
     fieldStart_ = 0;
     truncated_ = false;
     badQuoteField_ = kNone;
@@ -291,6 +311,7 @@ void Reader::emitRecord(Record& out, std::string_view ending)
             }
         }
     }
+    out.fields.reserve(spans_.size());
     for (const auto& [first, last] : spans_)
         out.fields.push_back(data.substr(first, last - first));
     out.data = data;

@@ -170,4 +170,17 @@ void appendReplacingInvalidUtf8(std::string& out, std::string_view bytes);
 // when the bytes end before such a line ending and `complete` is false (more bytes may come).
 std::string_view firstLine(std::string_view bytes, bool complete);
 
+// firstLine() of bytes that arrive in pieces, each byte looked at once: every call gives the
+// bytes of the calls before it with more after them, and gets what firstLine() gives for them.
+class FirstLineFinder {
+public:
+    std::string_view find(std::string_view bytes, bool complete);
+
+private:
+    std::size_t at_ = 0;        // bytes looked at
+    std::size_t start_ = kNone; // the line's first byte, once one that is no line ending came
+    bool markDecided_ = false;  // whether the bytes start with a byte order mark
+    bool quoted_ = false;
+};
+
 } // namespace talumo::csv

@@ -9,6 +9,13 @@
 
 namespace talumo::batch {
 
+namespace {
+
+// The buffer's room to begin with: a short output in one block, a long one grows from there.
+constexpr std::size_t kFirstRoom = std::size_t{4} << 10;
+
+} // namespace
+
 void appendExact(std::string& out, double value, char decimalMark)
 {
     if (value == 0.0)
@@ -25,6 +32,7 @@ CsvWriter::CsvWriter(char delimiter, char decimalMark, std::string lineEnding)
 {
     for (const char c : {delimiter, '"', '\n', '\r'})
         special_[static_cast<unsigned char>(c)] = true;
+    buffer_.reserve(kFirstRoom);
 }
 
 void CsvWriter::separate()

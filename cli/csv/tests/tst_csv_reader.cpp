@@ -234,6 +234,9 @@ void TestCsvReader::firstLine_data()
     QTest::newRow("needs more bytes") << QByteArray("a,b,c") << false << QByteArray();
     QTest::newRow("whole input is the line") << QByteArray("a,b,c") << true << QByteArray("a,b,c");
     QTest::newRow("nothing but line endings") << QByteArray("\n\r\n") << true << QByteArray();
+    QTest::newRow("the start of a mark, then text")
+        << QByteArray("\xEF\xBB;x\nc") << false << QByteArray("\xEF\xBB;x");
+    QTest::newRow("a lone start of a mark") << QByteArray("\xEF") << true << QByteArray("\xEF");
 }
 
 void TestCsvReader::firstLine()
@@ -241,9 +244,23 @@ void TestCsvReader::firstLine()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, complete);
     QFETCH(QByteArray, expected);
-    const std::string_view line = talumo::csv::firstLine(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), complete);
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string_view line = talumo::csv::firstLine(all, complete);
     QCOMPARE(QByteArray(line.data(), static_cast<qsizetype>(line.size())), expected);
+
+    // The same line when the bytes come one at a time: nothing until the line ending after it
+    // came (or the input ended), the line from then on.
+    const std::size_t end = line.empty()
+                                ? all.size()
+                                : static_cast<std::size_t>(line.data() - all.data()) + line.size();
+    talumo::csv::FirstLineFinder finder;
+    for (std::size_t n = 0; n <= all.size(); ++n) {
+        const bool last = n == all.size() && complete;
+        const std::string_view found = finder.find(all.substr(0, n), last);
+        const bool whole = !line.empty() && (n > end || last);
+        QCOMPARE(QByteArray(found.data(), static_cast<qsizetype>(found.size())),
+                 whole ? expected : QByteArray());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCsvReader)
