@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -101,7 +102,7 @@ public:
 // one run the next one fails to start, as under a thread limit.
 class LentThreads {
 public:
-    static constexpr unsigned kCount = 4;
+    static constexpr unsigned kCount = 5; // the most workers a run asks for, and its output
 
     LentThreads()
     {
@@ -109,13 +110,15 @@ public:
             std::thread([&slot] { serve(slot); }).detach();
     }
 
+    // The count is shared by every copy of the function: the run copies it for its workers and
+    // for its output thread, which must never be lent the same slot.
     Options::StartThread lender(unsigned lend)
     {
-        return [this, lend, lent = 0U](std::function<void()> work) mutable {
-            if (lent == lend)
+        return [this, lend, lent = std::make_shared<unsigned>(0)](std::function<void()> work) {
+            if (*lent == lend)
                 throw std::system_error(
                     std::make_error_code(std::errc::resource_unavailable_try_again));
-            Slot& slot = slots_[lent++];
+            Slot& slot = slots_[(*lent)++];
             {
                 const std::lock_guard lock(slot.mutex);
                 slot.work = std::move(work);
@@ -323,9 +326,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Options inParts = options;
     inParts.threads = 2 + static_cast<unsigned>(file.size() % 3);
     inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23 + file.size() / 32;
-    // Now and then fewer threads start than were asked for, or none.
-    inParts.startThread =
-        lentThreads.lender(file.size() % 5 == 4 ? knobs % inParts.threads : inParts.threads);
+    // The workers and the output thread, or now and then fewer than were asked for, or none.
+    inParts.startThread = lentThreads.lender(file.size() % 5 == 4 ? knobs % (inParts.threads + 1)
+                                                                  : inParts.threads + 1);
     const Run parts = runAgainst(file, 1 + ((knobs >> 5) & 7U), inParts, whole);
     require(parts.sameOutput, "reading in parts changed the output");
     require(parts.sameMessages, "reading in parts changed the messages");
