@@ -4,8 +4,10 @@
 
 #include "cli/collection/text_util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 namespace talumo::batch {
 
@@ -54,7 +56,239 @@ zip_int64_t SheetGuard::locate(const std::string& name) const
     return it == parts.end() ? -1 : static_cast<zip_int64_t>(it->second);
 }
 
-std::unique_ptr<ZipPart> SheetGuard::openPart(const std::string& name, bool required)
+// expat's handlers: each token queued, with its names, attributes and text copied.
+struct XmlPart::Queued {
+    static XmlPart& of(void* data) { return *static_cast<XmlPart*>(data); }
+
+    static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        guarded(data, [&](XmlPart& x) {
+            if (++x.depth_ > x.maxDepth_) {
+                x.end(TooDeep);
+                return;
+            }
+            Event e = x.named(StartElement, name);
+            e.attributes = x.attributes_.size();
+            for (const XML_Char** a = attributes; *a; a += 2) {
+                Attribute& added = x.attributes_.emplace_back();
+                added.name = x.bytes_.size();
+                x.bytes_.append(a[0]);
+                added.value = x.bytes_.size();
+                x.bytes_.append(a[1]);
+                added.end = x.bytes_.size();
+            }
+            e.attributeCount = x.attributes_.size() - e.attributes;
+            x.events_.push_back(e);
+        });
+    }
+
+    static void XMLCALL end(void* data, const XML_Char* name)
+    {
+        guarded(data, [&](XmlPart& x) {
+            --x.depth_;
+            x.events_.push_back(x.named(EndElement, name));
+        });
+    }
+
+    static void XMLCALL text(void* data, const XML_Char* text, int size)
+    {
+        guarded(data, [&](XmlPart& x) {
+            // Text comes in pieces (at an entity, a piece's end): one token for them all.
+            if (x.events_.empty() || x.events_.back().type != Characters ||
+                x.events_.back().name + x.events_.back().nameSize != x.bytes_.size())
+                x.events_.push_back(Event{Characters, x.bytes_.size(), 0, 0, 0, 0});
+            x.bytes_.append(text, static_cast<std::size_t>(size));
+            x.events_.back().nameSize += static_cast<std::size_t>(size);
+        });
+    }
+
+    static void XMLCALL doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        guarded(data, [&](XmlPart& x) { x.end(Dtd); });
+    }
+
+    // Nothing after the part's end is queued (expat may still call back once stopped), and no
+    // exception passes through expat: memory running out stops it, and feed() says so.
+    template <typename F> static void guarded(void* data, F&& handle)
+    {
+        XmlPart& x = *static_cast<XmlPart*>(data);
+        if (x.ended_)
+            return;
+        try {
+            handle(x);
+        } catch (const std::bad_alloc&) {
+            x.outOfMemory_ = true;
+            x.end(Invalid);
+        }
+    }
+};
+
+XmlPart::Event XmlPart::named(Token type, const char* name)
+{
+    const std::string_view whole(name);
+    const std::size_t at = bytes_.size();
+    const std::size_t mark = whole.rfind(kNamespaceEnd);
+    bytes_.append(whole);
+    return Event{type, at, whole.size(), mark == std::string_view::npos ? at : at + mark + 1, 0, 0};
+}
+
+XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth)
+    : file_(file), inflation_(inflation), maxGap_(maxGap),
+      chunk_(std::clamp<std::size_t>(maxGap, 1, std::size_t{1} << 16)), maxDepth_(maxDepth),
+      parser_(XML_ParserCreateNS(nullptr, kNamespaceEnd))
+{
+    if (!parser_)
+        throw std::bad_alloc();
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, Queued::start, Queued::end);
+    XML_SetCharacterDataHandler(parser_, Queued::text);
+    XML_SetStartDoctypeDeclHandler(parser_, Queued::doctype);
+    // No entity but XML's own five is ever expanded: a declaration is refused as it starts, and
+    // none outside one is read (no external entity handler: nothing is fetched).
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+XmlPart::~XmlPart()
+{
+    XML_ParserFree(parser_);
+    zip_fclose(file_);
+}
+
+// The part's end, or what stopped it, as the last token; expat is stopped.
+void XmlPart::end(Token type)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    events_.push_back(Event{type, 0, 0, 0, 0, 0});
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+std::int64_t XmlPart::readRaw(char* data, std::size_t size)
+{
+    if (overBudget || unearned || damaged || overlong)
+        return -1;
+    const zip_int64_t n = zip_fread(file_, data, size);
+    if (n < 0) {
+        damaged = true;
+        return -1;
+    }
+    const std::uint64_t done = inflation_.done + static_cast<std::uint64_t>(n);
+    overBudget = done > inflation_.byRatio;
+    unearned = done > inflation_.earned;
+    if (overBudget || unearned)
+        return -1;
+    inflation_.done = done;
+    const std::string_view piece(data, static_cast<std::size_t>(n));
+    const std::size_t first = piece.find('<');
+    if (first == std::string_view::npos) {
+        gap_ += piece.size();
+    } else {
+        // Within one piece the gaps are shorter than the piece, which is at most maxGap.
+        if (gap_ + first > maxGap_) {
+            overlong = true;
+            return -1;
+        }
+        gap_ = piece.size() - piece.rfind('<') - 1;
+    }
+    if (gap_ > maxGap_) {
+        overlong = true;
+        return -1;
+    }
+    return n;
+}
+
+// One more piece inflated and parsed; false once the last token is queued.
+bool XmlPart::feed()
+{
+    if (ended_)
+        return false;
+    void* buffer = XML_GetBuffer(parser_, static_cast<int>(chunk_));
+    if (!buffer)
+        throw std::bad_alloc();
+    const std::int64_t n = readRaw(static_cast<char*>(buffer), chunk_);
+    if (n < 0) {
+        end(Invalid); // the flags say why
+        return false;
+    }
+    if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
+        if (outOfMemory_ || XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY)
+            throw std::bad_alloc();
+        if (!ended_) { // not stopped by a handler
+            error = XML_ErrorString(XML_GetErrorCode(parser_));
+            errorLine = XML_GetCurrentLineNumber(parser_);
+            end(Invalid);
+        }
+    } else if (n == 0) {
+        end(EndDocument);
+    }
+    return true;
+}
+
+XmlPart::Token XmlPart::readNext()
+{
+    if (next_ == events_.size()) {
+        if (ended_)
+            return token_.type; // after the last token, the last again
+        events_.clear();
+        attributes_.clear();
+        bytes_.clear();
+        next_ = 0;
+        while (events_.empty() && feed()) {
+        }
+    }
+    token_ = events_[next_++];
+    return token_.type;
+}
+
+std::string_view XmlPart::name() const
+{
+    return std::string_view(bytes_).substr(token_.local,
+                                           token_.name + token_.nameSize - token_.local);
+}
+
+std::string_view XmlPart::namespaceUri() const
+{
+    return token_.local == token_.name
+               ? std::string_view()
+               : std::string_view(bytes_).substr(token_.name, token_.local - 1 - token_.name);
+}
+
+std::string_view XmlPart::text() const
+{
+    return token_.type == Characters ? std::string_view(bytes_).substr(token_.name, token_.nameSize)
+                                     : std::string_view();
+}
+
+std::string_view XmlPart::attribute(std::string_view key) const
+{
+    if (token_.type != StartElement)
+        return {};
+    for (std::size_t i = token_.attributes; i < token_.attributes + token_.attributeCount; ++i) {
+        const Attribute& a = attributes_[i];
+        if (std::string_view(bytes_).substr(a.name, a.value - a.name) == key)
+            return std::string_view(bytes_).substr(a.value, a.end - a.value);
+    }
+    return {};
+}
+
+std::string_view XmlPart::attributeInSomeNamespace(std::string_view name) const
+{
+    std::string_view found;
+    if (token_.type != StartElement)
+        return found;
+    for (std::size_t i = token_.attributes; i < token_.attributes + token_.attributeCount; ++i) {
+        const Attribute& a = attributes_[i];
+        const std::string_view key = std::string_view(bytes_).substr(a.name, a.value - a.name);
+        if (key.size() > name.size() && key.ends_with(name) &&
+            key[key.size() - name.size() - 1] == kNamespaceEnd)
+            found = std::string_view(bytes_).substr(a.value, a.end - a.value);
+    }
+    return found;
+}
+
+std::unique_ptr<XmlPart> SheetGuard::openPart(const std::string& name, bool required,
+                                              Inflation* within)
 {
     const zip_int64_t index = locate(name);
     if (index < 0) {
@@ -72,36 +306,34 @@ std::unique_ptr<ZipPart> SheetGuard::openPart(const std::string& name, bool requ
                  " da planilha: " + zip_error_strerror(zip_get_error(zip)));
         return nullptr;
     }
-    return std::make_unique<ZipPart>(file, inflation, limits.maxMarkupGap);
+    return std::make_unique<XmlPart>(file, within ? *within : inflation, limits.maxMarkupGap,
+                                     limits.maxDepth);
 }
 
 // The next token; false at the end of the part or on a failure (then with the reason).
-bool SheetGuard::step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+bool SheetGuard::step(XmlPart& xml, const std::string& name)
 {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (stepFailed(from, name))
+    const XmlPart::Token token = xml.readNext();
+    if (stepFailed(xml, name))
         return false;
-    if (token == QXmlStreamReader::DTD)
+    if (token == XmlPart::Dtd)
         return fail(
             "a parte " + name +
             " da planilha declara entidades XML (DTD), o que uma planilha não faz; recusada");
-    if (reader.hasError()) {
+    if (token == XmlPart::Invalid) {
         return fail("a parte " + name + " da planilha não é XML válido (linha " +
-                    std::to_string(reader.lineNumber()) + ": " +
-                    reader.errorString().toStdString() + ")");
+                    std::to_string(xml.errorLine) + ": " + xml.error + ")");
     }
-    if (token == QXmlStreamReader::StartElement && ++from.depth > limits.maxDepth) {
+    if (token == XmlPart::TooDeep) {
         return fail("a parte " + name + " da planilha tem elementos XML uns dentro dos outros a " +
                     "mais de " + std::to_string(limits.maxDepth) +
                     " níveis, o que uma planilha não tem; recusada");
     }
-    if (token == QXmlStreamReader::EndElement)
-        --from.depth;
-    return token != QXmlStreamReader::EndDocument;
+    return token != XmlPart::EndDocument;
 }
 
 // Whether the part's reading stopped at a limit or on damage (then with the reason).
-bool SheetGuard::stepFailed(const ZipPart& from, const std::string& name)
+bool SheetGuard::stepFailed(const XmlPart& from, const std::string& name)
 {
     if (from.overBudget) {
         fail("a planilha se expande a mais de " + std::to_string(inflation.byRatio >> 20) +
@@ -124,46 +356,44 @@ bool SheetGuard::stepFailed(const ZipPart& from, const std::string& name)
 }
 
 // Passes over the element just started, to its end.
-void SheetGuard::skip(QXmlStreamReader& reader, const ZipPart& from, const std::string& name)
+void SheetGuard::skip(XmlPart& xml, const std::string& name)
 {
-    for (int depth = 1; depth > 0 && step(reader, from, name);) {
-        if (reader.isStartElement())
+    for (int depth = 1; depth > 0 && step(xml, name);) {
+        if (xml.isStartElement())
             ++depth;
-        else if (reader.isEndElement())
+        else if (xml.isEndElement())
             --depth;
     }
 }
 
 // Reads a whole (small) part, handing every start element to `onStart`.
 bool SheetGuard::readPart(const std::string& name, bool required,
-                          const std::function<void(QXmlStreamReader&)>& onStart)
+                          const std::function<void(XmlPart&)>& onStart)
 {
-    const std::unique_ptr<ZipPart> p = openPart(name, required);
-    if (!p)
+    const std::unique_ptr<XmlPart> xml = openPart(name, required);
+    if (!xml)
         return failure.empty();
-    QXmlStreamReader reader(p.get());
-    while (failure.empty() && step(reader, *p, name)) { // `onStart` may fail too
-        if (reader.isStartElement())
-            onStart(reader);
+    while (failure.empty() && step(*xml, name)) { // `onStart` may fail too
+        if (xml->isStartElement())
+            onStart(*xml);
     }
     return failure.empty();
 }
 
-// The text of the element just started, to its end; what passes a row's limit is left out, so
-// that one huge element costs no memory.
-QString SheetGuard::elementText(QXmlStreamReader& reader, const ZipPart& from,
-                                const std::string& name)
+// The text of the element just started, to its end; what passes a row's limit is left out (one
+// byte past it kept, to say the row was cut), so that one huge element costs no memory.
+std::string SheetGuard::elementText(XmlPart& xml, const std::string& name)
 {
-    QString text;
-    const auto limit = static_cast<qsizetype>(limits.maxRowBytes);
+    std::string text;
+    const std::size_t limit = limits.maxRowBytes + 1;
     int depth = 1;
-    while (depth > 0 && step(reader, from, name)) {
-        if (reader.isStartElement())
+    while (depth > 0 && step(xml, name)) {
+        if (xml.isStartElement())
             ++depth;
-        else if (reader.isEndElement())
+        else if (xml.isEndElement())
             --depth;
-        else if (reader.isCharacters() && text.size() < limit)
-            text += reader.text().left(limit - text.size());
+        else if (xml.isCharacters() && text.size() < limit)
+            text += xml.text().substr(0, limit - text.size());
     }
     return text;
 }

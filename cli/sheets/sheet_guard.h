@@ -9,10 +9,7 @@
 
 #include "cli/sheets/sheet_reader.h"
 
-#include <QIODevice>
-#include <QString>
-#include <QXmlStreamReader>
-
+#include <expat.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -20,6 +17,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace talumo::batch {
 
@@ -31,66 +31,87 @@ struct Inflation {
     std::uint64_t earned = 0;  // the floor and the rows' and cells' due
 };
 
-// One part of the container, inflated as it is read, within what the inflation allows and with
-// no text or tag longer than `maxGap` bytes.
-class ZipPart final : public QIODevice {
+// One part of the container, inflated as it is read (within what the inflation allows, with no
+// text or tag longer than `maxGap` bytes) and parsed by expat as it inflates, given a token at a
+// time. Each token's names and texts are bytes (UTF-8), valid until the next token. A document
+// type declaration, elements nested past `maxDepth` (counted as expat parses, so that its own
+// stack stays bounded) and XML errors end the part as a token of their own, in their place.
+class XmlPart final {
 public:
-    ZipPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap)
-        : file_(file), inflation_(inflation), maxGap_(maxGap)
+    enum Token : std::uint8_t {
+        StartElement,
+        EndElement,
+        Characters,
+        EndDocument,
+        Dtd,     // a document type declaration: refused
+        TooDeep, // an element past maxDepth
+        Invalid, // XML errors, and a limit passed (see the flags)
+    };
+    XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth);
+    ~XmlPart();
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    Token readNext();
+    bool isStartElement() const { return token_.type == StartElement; }
+    bool isEndElement() const { return token_.type == EndElement; }
+    bool isCharacters() const { return token_.type == Characters; }
+    // The element's name without its namespace, and its namespace ("" for none).
+    std::string_view name() const;
+    std::string_view namespaceUri() const;
+    std::string_view text() const;
+    // An attribute of the element just started, "" when absent: `key` is its name with no
+    // namespace, or the namespace, kNamespaceEnd and the name (see attributeKey).
+    std::string_view attribute(std::string_view key) const;
+    // The last attribute of that name in any namespace (the prefixed "r:id").
+    std::string_view attributeInSomeNamespace(std::string_view name) const;
+    // The raw bytes of the part, within the limits, for a part that is no XML (ODS's mimetype);
+    // -1 when a limit or damage stops it.
+    std::int64_t readRaw(char* data, std::size_t size);
+
+    static constexpr char kNamespaceEnd = '\x01'; // between a namespace and a name: no XML char
+    static std::string attributeKey(std::string_view ns, std::string_view name)
     {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered); // the XML reader has its own buffer
+        return std::string(ns) + kNamespaceEnd + std::string(name);
     }
-    ~ZipPart() override { zip_fclose(file_); }
-    ZipPart(const ZipPart&) = delete;
-    ZipPart& operator=(const ZipPart&) = delete;
-    bool isSequential() const override { return true; }
+
     bool overBudget = false; // past the ratio
     bool unearned = false;   // past what the rows and cells read have earned
     bool damaged = false;
     bool overlong = false;
-    mutable int depth = 0; // elements open, counted by the reader's steps
+    std::string error; // expat's, for Invalid
+    std::uint64_t errorLine = 0;
 
-protected:
-    qint64 readData(char* data, qint64 size) override
-    {
-        if (overBudget || unearned || damaged || overlong)
-            return -1;
-        const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(size));
-        if (n < 0) {
-            damaged = true;
-            return -1;
-        }
-        const std::uint64_t done = inflation_.done + static_cast<std::uint64_t>(n);
-        overBudget = done > inflation_.byRatio;
-        unearned = done > inflation_.earned;
-        if (overBudget || unearned)
-            return -1;
-        inflation_.done = done;
-        const std::string_view piece(data, static_cast<std::size_t>(n));
-        const std::size_t first = piece.find('<');
-        if (first == std::string_view::npos) {
-            gap_ += piece.size();
-        } else {
-            // Within one piece the gaps are shorter than the piece, which is the reader's block.
-            if (gap_ + first > maxGap_) {
-                overlong = true;
-                return -1;
-            }
-            gap_ = piece.size() - piece.rfind('<') - 1;
-        }
-        if (gap_ > maxGap_) {
-            overlong = true;
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
+    struct Queued; // expat's callbacks
 
 private:
+    struct Event {
+        Token type;
+        std::size_t name, nameSize, local;      // in bytes_; local: where the name proper starts
+        std::size_t attributes, attributeCount; // in attributes_
+    };
+    struct Attribute {
+        std::size_t name, value, end; // in bytes_
+    };
+    Event named(Token type, const char* name);
+    bool feed();
+    void end(Token type);
+
     zip_file_t* file_;
     Inflation& inflation_;
     std::size_t maxGap_;
+    std::size_t chunk_;
     std::size_t gap_ = 0; // bytes since the last '<'
+    int maxDepth_;
+    int depth_ = 0;
+    XML_Parser parser_;
+    std::vector<Event> events_; // parsed from the last piece, not yet given
+    std::size_t next_ = 0;
+    std::string bytes_; // their names and texts
+    std::vector<Attribute> attributes_;
+    Event token_{EndDocument, 0, 0, 0, 0, 0};
+    bool ended_ = false; // the last token is queued: EndDocument, or what stopped the part
+    bool outOfMemory_ = false;
 };
 
 struct SheetGuard {
@@ -120,13 +141,14 @@ struct SheetGuard {
 
     bool indexParts();
     zip_int64_t locate(const std::string& name) const;
-    std::unique_ptr<ZipPart> openPart(const std::string& name, bool required);
-    bool step(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
-    bool stepFailed(const ZipPart& from, const std::string& name);
-    void skip(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+    std::unique_ptr<XmlPart> openPart(const std::string& name, bool required,
+                                      Inflation* within = nullptr);
+    bool step(XmlPart& xml, const std::string& name);
+    bool stepFailed(const XmlPart& from, const std::string& name);
+    void skip(XmlPart& xml, const std::string& name);
     bool readPart(const std::string& name, bool required,
-                  const std::function<void(QXmlStreamReader&)>& onStart);
-    QString elementText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
+                  const std::function<void(XmlPart&)>& onStart);
+    std::string elementText(XmlPart& xml, const std::string& name);
     void earn(std::uint64_t cells, std::uint64_t bytes);
     bool copied(std::uint64_t cells, std::uint64_t bytes);
 };
