@@ -19,20 +19,6 @@ constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:
 constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
-// The attributes read, by namespace and name (see XmlPart::attribute).
-const std::string kOfficeValueType = XmlPart::attributeKey(kOfficeNs, "value-type");
-const std::string kOfficeValue = XmlPart::attributeKey(kOfficeNs, "value");
-const std::string kOfficeDateValue = XmlPart::attributeKey(kOfficeNs, "date-value");
-const std::string kOfficeBooleanValue = XmlPart::attributeKey(kOfficeNs, "boolean-value");
-const std::string kOfficeStringValue = XmlPart::attributeKey(kOfficeNs, "string-value");
-const std::string kTableFormula = XmlPart::attributeKey(kTableNs, "formula");
-const std::string kTableName = XmlPart::attributeKey(kTableNs, "name");
-const std::string kTableStyleName = XmlPart::attributeKey(kTableNs, "style-name");
-const std::string kTableDisplay = XmlPart::attributeKey(kTableNs, "display");
-const std::string kStyleFamily = XmlPart::attributeKey(kStyleNs, "family");
-const std::string kStyleName = XmlPart::attributeKey(kStyleNs, "name");
-const std::string kTextCount = XmlPart::attributeKey(kTextNs, "c");
-
 } // namespace
 
 // A cell's attributes that make its value, kept while its text is read.
@@ -57,7 +43,7 @@ void SheetSource::State::appendOdsText(std::string& text)
             const std::string_view name = xml->name();
             std::string shown;
             if (name == "s") {
-                const std::string_view count = xml->attribute(kTextCount);
+                const std::string_view count = xml->attribute(kTextNs, "c");
                 shown.assign(count.empty() ? 1 : std::clamp(asBytes(count).toInt(), 1, 1000), ' ');
             } else if (name == "tab") {
                 shown = "\t";
@@ -101,13 +87,12 @@ std::string SheetSource::State::odsText()
 bool SheetSource::State::countOf(std::string_view attribute, std::uint64_t most,
                                  std::uint64_t& count)
 {
-    const std::string_view text = xml->attribute(attribute);
+    const std::string_view text = xml->attribute(kTableNs, attribute);
     bool ok = text.empty();
     count = ok ? 1 : std::max<qulonglong>(asBytes(text).toULongLong(&ok), 1);
     if (ok && count <= most)
         return true;
-    const std::string_view name = attribute.substr(attribute.rfind(XmlPart::kNamespaceEnd) + 1);
-    return fail("a planilha pede table:" + std::string(name) + "=" +
+    return fail("a planilha pede table:" + std::string(attribute) + "=" +
                 quotedForMessage(std::string(text)) + " perto da linha " +
                 std::to_string(rowNumber + 1) + ", além das " + std::to_string(most) +
                 " que o formato comporta; recusada");
@@ -147,8 +132,8 @@ bool SheetSource::State::openOds(const std::string& sheet)
             return false;
         if (!xml->isStartElement() || xml->name() != "table" || xml->namespaceUri() != kTableNs)
             continue;
-        const std::string name(xml->attribute(kTableName));
-        const std::string_view style = xml->attribute(kTableStyleName);
+        const std::string name(xml->attribute(kTableNs, "name"));
+        const std::string_view style = xml->attribute(kTableNs, "style-name");
         names.push_back(name);
         hidden.push_back(std::find(hiddenStyles.begin(), hiddenStyles.end(), style) !=
                          hiddenStyles.end());
@@ -168,8 +153,8 @@ bool SheetSource::State::openOds(const std::string& sheet)
 // An ODS style just started: a table's style that hides it adds its name to `hiddenStyles`.
 bool SheetSource::State::readOdsStyle(std::vector<std::string>& hiddenStyles)
 {
-    const bool table = xml->attribute(kStyleFamily) == "table";
-    const std::string name(xml->attribute(kStyleName));
+    const bool table = xml->attribute(kStyleNs, "family") == "table";
+    const std::string name(xml->attribute(kStyleNs, "name"));
     for (int depth = 1; depth > 0 && step(*xml, sheetPart);) {
         if (xml->isEndElement()) {
             --depth;
@@ -178,7 +163,8 @@ bool SheetSource::State::readOdsStyle(std::vector<std::string>& hiddenStyles)
         if (!xml->isStartElement())
             continue;
         ++depth;
-        if (table && xml->name() == "table-properties" && xml->attribute(kTableDisplay) == "false")
+        if (table && xml->name() == "table-properties" &&
+            xml->attribute(kTableNs, "display") == "false")
             hiddenStyles.push_back(name);
     }
     if (hiddenStyles.size() > limits.maxStyles)
@@ -191,8 +177,6 @@ bool SheetSource::State::readOdsStyle(std::vector<std::string>& hiddenStyles)
 // over however often they repeat.
 bool SheetSource::State::odsRow()
 {
-    static const std::string kRowsRepeated =
-        XmlPart::attributeKey(kTableNs, "number-rows-repeated");
     if (repeatLeft > 0) {
         --repeatLeft;
         ++rowNumber;
@@ -204,7 +188,7 @@ bool SheetSource::State::odsRow()
         if (!xml->isStartElement() || xml->name() != "table-row")
             continue;
         std::uint64_t repeated = 1;
-        if (!countOf(kRowsRepeated, limits.maxRows, repeated))
+        if (!countOf("number-rows-repeated", limits.maxRows, repeated))
             return false;
         const std::uint64_t first = std::uint64_t{rowNumber} + 1;
         earn(1, 0);
@@ -239,11 +223,6 @@ bool SheetSource::State::odsRow()
 // The cells of the ODS row `row` just started, to its end, into `cells`.
 bool SheetSource::State::odsCells(std::uint64_t row)
 {
-    static const std::string kColumnsRepeated =
-        XmlPart::attributeKey(kTableNs, "number-columns-repeated");
-    static const std::string kRowsSpanned = XmlPart::attributeKey(kTableNs, "number-rows-spanned");
-    static const std::string kColumnsSpanned =
-        XmlPart::attributeKey(kTableNs, "number-columns-spanned");
     std::uint64_t column = 0;
     while (step(*xml, sheetPart)) {
         if (xml->isEndElement() && xml->name() == "table-row")
@@ -256,17 +235,17 @@ bool SheetSource::State::odsCells(std::uint64_t row)
             continue;
         }
         std::uint64_t count = 1, rowsSpanned = 1, columnsSpanned = 1;
-        if (!countOf(kColumnsRepeated, limits.maxColumns, count) ||
-            !countOf(kRowsSpanned, limits.maxRows, rowsSpanned) ||
-            !countOf(kColumnsSpanned, limits.maxColumns, columnsSpanned))
+        if (!countOf("number-columns-repeated", limits.maxColumns, count) ||
+            !countOf("number-rows-spanned", limits.maxRows, rowsSpanned) ||
+            !countOf("number-columns-spanned", limits.maxColumns, columnsSpanned))
             return false;
         OdsCellXml c;
-        c.type = xml->attribute(kOfficeValueType);
-        c.value = xml->attribute(kOfficeValue);
-        c.dateValue = xml->attribute(kOfficeDateValue);
-        c.booleanValue = xml->attribute(kOfficeBooleanValue);
-        c.stringValue = xml->attribute(kOfficeStringValue);
-        c.formula = !xml->attribute(kTableFormula).empty();
+        c.type = xml->attribute(kOfficeNs, "value-type");
+        c.value = xml->attribute(kOfficeNs, "value");
+        c.dateValue = xml->attribute(kOfficeNs, "date-value");
+        c.booleanValue = xml->attribute(kOfficeNs, "boolean-value");
+        c.stringValue = xml->attribute(kOfficeNs, "string-value");
+        c.formula = !xml->attribute(kTableNs, "formula").empty();
         std::string shown = odsText();
         if (!failure.empty())
             return false;

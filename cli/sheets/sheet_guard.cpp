@@ -67,26 +67,46 @@ struct XmlPart::Queued {
                 x.end(TooDeep);
                 return;
             }
-            Event e = x.named(StartElement, name);
+            for (const XML_Char** a = attributes; *a; a += 2) { // declarations first
+                if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == '\0' || a[0][5] == ':'))
+                    x.declare(a[0][5] == '\0' ? std::string_view() : a[0] + 6, a[1]);
+            }
+            Event& e = x.events_.emplace_back();
+            static_cast<Name&>(e) = x.named(name, true);
+            e.type = StartElement;
             e.attributes = x.attributes_.size();
             for (const XML_Char** a = attributes; *a; a += 2) {
+                if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == '\0' || a[0][5] == ':'))
+                    continue;
                 Attribute& added = x.attributes_.emplace_back();
-                added.name = x.bytes_.size();
-                x.bytes_.append(a[0]);
-                added.value = x.bytes_.size();
+                added.name = x.named(a[0], false);
+                added.value.at = x.bytes_.size();
                 x.bytes_.append(a[1]);
-                added.end = x.bytes_.size();
+                added.value.size = x.bytes_.size() - added.value.at;
             }
             e.attributeCount = x.attributes_.size() - e.attributes;
-            x.events_.push_back(e);
+            x.checkBound();
         });
     }
 
     static void XMLCALL end(void* data, const XML_Char* name)
     {
         guarded(data, [&](XmlPart& x) {
+            Event& e = x.events_.emplace_back();
+            static_cast<Name&>(e) = x.named(name, true);
+            e.type = EndElement;
+            while (!x.declared_.empty() && x.declared_.back().depth == x.depth_) {
+                Declared& d = x.declared_.back();
+                if (d.before == kUnbound)
+                    x.prefixes_.erase(d.prefix);
+                else
+                    x.prefixes_[d.prefix] = d.before;
+                if (d.prefix.empty())
+                    x.defaultNs_ = d.before == kUnbound ? 0 : d.before;
+                x.declared_.pop_back();
+                x.lastNs_ = kUnbound;
+            }
             --x.depth_;
-            x.events_.push_back(x.named(EndElement, name));
         });
     }
 
@@ -95,10 +115,13 @@ struct XmlPart::Queued {
         guarded(data, [&](XmlPart& x) {
             // Text comes in pieces (at an entity, a piece's end): one token for them all.
             if (x.events_.empty() || x.events_.back().type != Characters ||
-                x.events_.back().name + x.events_.back().nameSize != x.bytes_.size())
-                x.events_.push_back(Event{Characters, x.bytes_.size(), 0, 0, 0, 0});
+                x.events_.back().at + x.events_.back().size != x.bytes_.size()) {
+                Event& e = x.events_.emplace_back();
+                e.type = Characters;
+                e.at = x.bytes_.size();
+            }
             x.bytes_.append(text, static_cast<std::size_t>(size));
-            x.events_.back().nameSize += static_cast<std::size_t>(size);
+            x.events_.back().size += static_cast<std::size_t>(size);
         });
     }
 
@@ -123,22 +146,78 @@ struct XmlPart::Queued {
     }
 };
 
-XmlPart::Event XmlPart::named(Token type, const char* name)
+// A name from expat, "prefix:name" or "name", as its namespace and the name; an element without
+// a prefix is in the default namespace, an attribute in none.
+XmlPart::Name XmlPart::named(const char* name, bool element)
 {
-    const std::string_view whole(name);
-    const std::size_t at = bytes_.size();
-    const std::size_t mark = whole.rfind(kNamespaceEnd);
-    bytes_.append(whole);
-    return Event{type, at, whole.size(), mark == std::string_view::npos ? at : at + mark + 1, 0, 0};
+    Name n;
+    const char* proper = name;
+    if (const char* colon = std::strchr(name, ':')) {
+        const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
+        if (lastNs_ == kUnbound || prefix != lastPrefix_) {
+            const auto it = prefixes_.find(std::string(prefix));
+            if (it == prefixes_.end()) {
+                unbound_ = true;
+                return n;
+            }
+            lastPrefix_ = prefix;
+            lastNs_ = it->second;
+        }
+        n.ns = lastNs_;
+        proper = colon + 1;
+    } else if (element) {
+        n.ns = defaultNs_;
+    }
+    n.at = bytes_.size();
+    bytes_.append(proper);
+    n.size = bytes_.size() - n.at;
+    return n;
+}
+
+std::uint32_t XmlPart::internUri(std::string_view uri)
+{
+    if (uri.empty())
+        return 0;
+    const auto [at, added] =
+        uriIndex_.try_emplace(std::string(uri), static_cast<std::uint32_t>(uris_.size()));
+    if (added)
+        uris_.emplace_back(uri);
+    return at->second;
+}
+
+// xmlns="uri" or xmlns:prefix="uri" on the element just started.
+void XmlPart::declare(std::string_view prefix, const char* uri)
+{
+    const std::string key(prefix);
+    const auto it = prefixes_.find(key);
+    declared_.push_back({key, it == prefixes_.end() ? kUnbound : it->second, depth_});
+    const std::uint32_t ns = internUri(uri);
+    prefixes_[key] = ns;
+    if (prefix.empty())
+        defaultNs_ = ns;
+    lastNs_ = kUnbound;
+}
+
+// A prefix not declared ends the part, at the element that has it, as XML that is not valid.
+void XmlPart::checkBound()
+{
+    if (!unbound_)
+        return;
+    events_.pop_back();
+    error = XML_ErrorString(XML_ERROR_UNBOUND_PREFIX);
+    errorLine = XML_GetCurrentLineNumber(parser_);
+    end(Invalid);
 }
 
 XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth)
     : file_(file), inflation_(inflation), maxGap_(maxGap),
       chunk_(std::clamp<std::size_t>(maxGap, 1, std::size_t{1} << 16)), maxDepth_(maxDepth),
-      parser_(XML_ParserCreateNS(nullptr, kNamespaceEnd))
+      parser_(XML_ParserCreate(nullptr))
 {
     if (!parser_)
         throw std::bad_alloc();
+    events_.reserve(4096);
+    prefixes_.emplace("xml", internUri("http://www.w3.org/XML/1998/namespace"));
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, Queued::start, Queued::end);
     XML_SetCharacterDataHandler(parser_, Queued::text);
@@ -160,7 +239,7 @@ void XmlPart::end(Token type)
     if (ended_)
         return;
     ended_ = true;
-    events_.push_back(Event{type, 0, 0, 0, 0, 0});
+    events_.emplace_back().type = type;
     XML_StopParser(parser_, XML_FALSE);
 }
 
@@ -241,33 +320,14 @@ XmlPart::Token XmlPart::readNext()
     return token_.type;
 }
 
-std::string_view XmlPart::name() const
-{
-    return std::string_view(bytes_).substr(token_.local,
-                                           token_.name + token_.nameSize - token_.local);
-}
-
-std::string_view XmlPart::namespaceUri() const
-{
-    return token_.local == token_.name
-               ? std::string_view()
-               : std::string_view(bytes_).substr(token_.name, token_.local - 1 - token_.name);
-}
-
-std::string_view XmlPart::text() const
-{
-    return token_.type == Characters ? std::string_view(bytes_).substr(token_.name, token_.nameSize)
-                                     : std::string_view();
-}
-
-std::string_view XmlPart::attribute(std::string_view key) const
+std::string_view XmlPart::attribute(std::string_view ns, std::string_view name) const
 {
     if (token_.type != StartElement)
         return {};
     for (std::size_t i = token_.attributes; i < token_.attributes + token_.attributeCount; ++i) {
         const Attribute& a = attributes_[i];
-        if (std::string_view(bytes_).substr(a.name, a.value - a.name) == key)
-            return std::string_view(bytes_).substr(a.value, a.end - a.value);
+        if (bytes(a.name) == name && uri(a.name.ns) == ns)
+            return bytes(a.value);
     }
     return {};
 }
@@ -279,10 +339,8 @@ std::string_view XmlPart::attributeInSomeNamespace(std::string_view name) const
         return found;
     for (std::size_t i = token_.attributes; i < token_.attributes + token_.attributeCount; ++i) {
         const Attribute& a = attributes_[i];
-        const std::string_view key = std::string_view(bytes_).substr(a.name, a.value - a.name);
-        if (key.size() > name.size() && key.ends_with(name) &&
-            key[key.size() - name.size() - 1] == kNamespaceEnd)
-            found = std::string_view(bytes_).substr(a.value, a.end - a.value);
+        if (a.name.ns != 0 && bytes(a.name) == name)
+            found = bytes(a.value);
     }
     return found;
 }
@@ -314,6 +372,8 @@ std::unique_ptr<XmlPart> SheetGuard::openPart(const std::string& name, bool requ
 bool SheetGuard::step(XmlPart& xml, const std::string& name)
 {
     const XmlPart::Token token = xml.readNext();
+    if (token < XmlPart::EndDocument)
+        return true; // an element or a text: what stops a part comes as a token of its own
     if (stepFailed(xml, name))
         return false;
     if (token == XmlPart::Dtd)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Inflation {
 // time. Each token's names and texts are bytes (UTF-8), valid until the next token. A document
 // type declaration, elements nested past `maxDepth` (counted as expat parses, so that its own
 // stack stays bounded) and XML errors end the part as a token of their own, in their place.
+// Namespaces are resolved here rather than by expat, whose namespaced names ("the namespace's
+// 60 bytes, then the name" for every tag) cost a third of the reading: a name's prefix is looked
+// up among the declarations in scope, the one before it remembered.
 class XmlPart final {
 public:
     enum Token : std::uint8_t {
@@ -57,23 +61,21 @@ public:
     bool isEndElement() const { return token_.type == EndElement; }
     bool isCharacters() const { return token_.type == Characters; }
     // The element's name without its namespace, and its namespace ("" for none).
-    std::string_view name() const;
-    std::string_view namespaceUri() const;
-    std::string_view text() const;
-    // An attribute of the element just started, "" when absent: `key` is its name with no
-    // namespace, or the namespace, kNamespaceEnd and the name (see attributeKey).
-    std::string_view attribute(std::string_view key) const;
+    std::string_view name() const { return {bytes_.data() + token_.at, token_.size}; }
+    std::string_view namespaceUri() const { return uri(token_.ns); }
+    std::string_view text() const
+    {
+        return token_.type == Characters ? name() : std::string_view();
+    }
+    // An attribute of the element just started, "" when absent: by its name in no namespace,
+    // or in the namespace `ns`.
+    std::string_view attribute(std::string_view name) const { return attribute({}, name); }
+    std::string_view attribute(std::string_view ns, std::string_view name) const;
     // The last attribute of that name in any namespace (the prefixed "r:id").
     std::string_view attributeInSomeNamespace(std::string_view name) const;
     // The raw bytes of the part, within the limits, for a part that is no XML (ODS's mimetype);
     // -1 when a limit or damage stops it.
     std::int64_t readRaw(char* data, std::size_t size);
-
-    static constexpr char kNamespaceEnd = '\x01'; // between a namespace and a name: no XML char
-    static std::string attributeKey(std::string_view ns, std::string_view name)
-    {
-        return std::string(ns) + kNamespaceEnd + std::string(name);
-    }
 
     bool overBudget = false; // past the ratio
     bool unearned = false;   // past what the rows and cells read have earned
@@ -85,15 +87,28 @@ public:
     struct Queued; // expat's callbacks
 
 private:
-    struct Event {
-        Token type;
-        std::size_t name, nameSize, local;      // in bytes_; local: where the name proper starts
-        std::size_t attributes, attributeCount; // in attributes_
+    // A name as its namespace (an index in uris_, 0 for none) and where its bytes are in bytes_;
+    // a token's text the same way.
+    struct Name {
+        std::uint32_t ns = 0;
+        std::size_t at = 0, size = 0;
+    };
+    struct Event : Name {
+        Token type = EndDocument;
+        std::size_t attributes = 0, attributeCount = 0; // in attributes_
     };
     struct Attribute {
-        std::size_t name, value, end; // in bytes_
+        Name name, value;
     };
-    Event named(Token type, const char* name);
+    std::string_view uri(std::uint32_t ns) const
+    {
+        return ns == 0 ? std::string_view() : uris_[ns];
+    }
+    std::string_view bytes(const Name& n) const { return {bytes_.data() + n.at, n.size}; }
+    Name named(const char* name, bool element);
+    std::uint32_t internUri(std::string_view uri);
+    void declare(std::string_view prefix, const char* uri);
+    void checkBound();
     bool feed();
     void end(Token type);
 
@@ -109,8 +124,24 @@ private:
     std::size_t next_ = 0;
     std::string bytes_; // their names and texts
     std::vector<Attribute> attributes_;
-    Event token_{EndDocument, 0, 0, 0, 0, 0};
-    bool ended_ = false; // the last token is queued: EndDocument, or what stopped the part
+    Event token_;
+    // The namespaces met, each once, and the prefixes in scope: a declaration replaced is put
+    // back at the end of the element that made it.
+    std::vector<std::string> uris_{std::string()};
+    std::unordered_map<std::string, std::uint32_t> uriIndex_;
+    std::unordered_map<std::string, std::uint32_t> prefixes_; // "" the default namespace
+    struct Declared {
+        std::string prefix;
+        std::uint32_t before; // kUnbound if none
+        int depth;
+    };
+    std::vector<Declared> declared_;
+    static constexpr std::uint32_t kUnbound = ~std::uint32_t{0};
+    std::uint32_t defaultNs_ = 0;
+    std::string lastPrefix_; // the last prefix looked up, and its namespace
+    std::uint32_t lastNs_ = kUnbound;
+    bool unbound_ = false; // a prefix not declared, which XML's namespaces refuse
+    bool ended_ = false;   // the last token is queued: EndDocument, or what stopped the part
     bool outOfMemory_ = false;
 };
 
