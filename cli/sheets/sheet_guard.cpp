@@ -304,17 +304,16 @@ bool XmlPart::feed()
     return true;
 }
 
-XmlPart::Token XmlPart::readNext()
+// The next piece's tokens, when those before are given; after the last token, the last again.
+XmlPart::Token XmlPart::refill()
 {
-    if (next_ == events_.size()) {
-        if (ended_)
-            return token_.type; // after the last token, the last again
-        events_.clear();
-        attributes_.clear();
-        bytes_.clear();
-        next_ = 0;
-        while (events_.empty() && feed()) {
-        }
+    if (ended_)
+        return token_.type;
+    events_.clear();
+    attributes_.clear();
+    bytes_.clear();
+    next_ = 0;
+    while (events_.empty() && feed()) {
     }
     token_ = events_[next_++];
     return token_.type;
@@ -368,12 +367,10 @@ std::unique_ptr<XmlPart> SheetGuard::openPart(const std::string& name, bool requ
                                      limits.maxDepth);
 }
 
-// The next token; false at the end of the part or on a failure (then with the reason).
-bool SheetGuard::step(XmlPart& xml, const std::string& name)
+// The part's last token (its end, or what stopped it): false, with the reason of a failure.
+bool SheetGuard::stepEnded(const XmlPart& xml, const std::string& name)
 {
-    const XmlPart::Token token = xml.readNext();
-    if (token < XmlPart::EndDocument)
-        return true; // an element or a text: what stops a part comes as a token of its own
+    const XmlPart::Token token = xml.token();
     if (stepFailed(xml, name))
         return false;
     if (token == XmlPart::Dtd)

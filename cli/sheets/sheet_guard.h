@@ -56,7 +56,14 @@ public:
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
 
-    Token readNext();
+    Token readNext()
+    {
+        if (next_ == events_.size())
+            return refill();
+        token_ = events_[next_++];
+        return token_.type;
+    }
+    Token token() const { return token_.type; }
     bool isStartElement() const { return token_.type == StartElement; }
     bool isEndElement() const { return token_.type == EndElement; }
     bool isCharacters() const { return token_.type == Characters; }
@@ -109,6 +116,7 @@ private:
     std::uint32_t internUri(std::string_view uri);
     void declare(std::string_view prefix, const char* uri);
     void checkBound();
+    Token refill();
     bool feed();
     void end(Token type);
 
@@ -174,7 +182,13 @@ struct SheetGuard {
     zip_int64_t locate(const std::string& name) const;
     std::unique_ptr<XmlPart> openPart(const std::string& name, bool required,
                                       Inflation* within = nullptr);
-    bool step(XmlPart& xml, const std::string& name);
+    // The next token; false at the end of the part or on a failure (then with the reason).
+    bool step(XmlPart& xml, const std::string& name)
+    {
+        // An element or a text: what stops a part comes as a token of its own.
+        return xml.readNext() < XmlPart::EndDocument || stepEnded(xml, name);
+    }
+    bool stepEnded(const XmlPart& xml, const std::string& name);
     bool stepFailed(const XmlPart& from, const std::string& name);
     void skip(XmlPart& xml, const std::string& name);
     bool readPart(const std::string& name, bool required,
