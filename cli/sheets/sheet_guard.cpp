@@ -56,9 +56,13 @@ zip_int64_t SheetGuard::locate(const std::string& name) const
     return it == parts.end() ? -1 : static_cast<zip_int64_t>(it->second);
 }
 
-// expat's handlers: each token queued, with its names, attributes and text copied.
+// expat's handlers: each token queued, with its names, attributes and text copied, or given to
+// the listener as it is.
 struct XmlPart::Queued {
-    static XmlPart& of(void* data) { return *static_cast<XmlPart*>(data); }
+    static bool declaration(const char* name)
+    {
+        return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+    }
 
     static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes)
     {
@@ -68,15 +72,36 @@ struct XmlPart::Queued {
                 return;
             }
             for (const XML_Char** a = attributes; *a; a += 2) { // declarations first
-                if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == '\0' || a[0][5] == ':'))
+                if (declaration(a[0]))
                     x.declare(a[0][5] == '\0' ? std::string_view() : a[0] + 6, a[1]);
+            }
+            if (x.listener_) {
+                std::uint32_t ns = 0;
+                const char* proper = x.resolved(name, true, ns);
+                for (const XML_Char** a = attributes; *a && proper; a += 2) {
+                    std::uint32_t unused = 0;
+                    if (!declaration(a[0]) && !x.resolved(a[0], false, unused))
+                        proper = nullptr;
+                }
+                if (!proper) {
+                    x.unbound();
+                    return;
+                }
+                x.token_.type = StartElement;
+                x.liveName_ = proper;
+                x.liveNs_ = ns;
+                x.liveAttributes_ = attributes;
+                x.live_ = true;
+                x.listener_->startElement(x);
+                x.live_ = false;
+                return;
             }
             Event& e = x.events_.emplace_back();
             static_cast<Name&>(e) = x.named(name, true);
             e.type = StartElement;
             e.attributes = x.attributes_.size();
             for (const XML_Char** a = attributes; *a; a += 2) {
-                if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == '\0' || a[0][5] == ':'))
+                if (declaration(a[0]))
                     continue;
                 Attribute& added = x.attributes_.emplace_back();
                 added.name = x.named(a[0], false);
@@ -85,16 +110,27 @@ struct XmlPart::Queued {
                 added.value.size = x.bytes_.size() - added.value.at;
             }
             e.attributeCount = x.attributes_.size() - e.attributes;
-            x.checkBound();
+            if (x.unbound_) {
+                x.events_.pop_back();
+                x.unbound();
+            }
         });
     }
 
     static void XMLCALL end(void* data, const XML_Char* name)
     {
         guarded(data, [&](XmlPart& x) {
-            Event& e = x.events_.emplace_back();
-            static_cast<Name&>(e) = x.named(name, true);
-            e.type = EndElement;
+            if (x.listener_) {
+                x.token_.type = EndElement;
+                x.liveName_ = x.resolved(name, true, x.liveNs_);
+                x.live_ = true;
+                x.listener_->endElement(x);
+                x.live_ = false;
+            } else {
+                Event& e = x.events_.emplace_back();
+                static_cast<Name&>(e) = x.named(name, true);
+                e.type = EndElement;
+            }
             while (!x.declared_.empty() && x.declared_.back().depth == x.depth_) {
                 Declared& d = x.declared_.back();
                 if (d.before == kUnbound)
@@ -113,6 +149,14 @@ struct XmlPart::Queued {
     static void XMLCALL text(void* data, const XML_Char* text, int size)
     {
         guarded(data, [&](XmlPart& x) {
+            if (x.listener_) {
+                x.token_.type = Characters;
+                x.liveName_ = std::string_view(text, static_cast<std::size_t>(size));
+                x.live_ = true;
+                x.listener_->characters(x);
+                x.live_ = false;
+                return;
+            }
             // Text comes in pieces (at an entity, a piece's end): one token for them all.
             if (x.events_.empty() || x.events_.back().type != Characters ||
                 x.events_.back().at + x.events_.back().size != x.bytes_.size()) {
@@ -140,33 +184,42 @@ struct XmlPart::Queued {
         try {
             handle(x);
         } catch (const std::bad_alloc&) {
+            x.live_ = false;
             x.outOfMemory_ = true;
             x.end(Invalid);
         }
     }
 };
 
-// A name from expat, "prefix:name" or "name", as its namespace and the name; an element without
-// a prefix is in the default namespace, an attribute in none.
+// A name from expat, "prefix:name" or "name": its namespace (an element without a prefix is in
+// the default namespace, an attribute in none) and the name proper; null for a prefix not
+// declared.
+const char* XmlPart::resolved(const char* name, bool element, std::uint32_t& ns) const
+{
+    const char* colon = std::strchr(name, ':');
+    if (!colon) {
+        ns = element ? defaultNs_ : 0;
+        return name;
+    }
+    const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
+    if (lastNs_ == kUnbound || prefix != lastPrefix_) {
+        const auto it = prefixes_.find(std::string(prefix));
+        if (it == prefixes_.end())
+            return nullptr;
+        lastPrefix_ = prefix;
+        lastNs_ = it->second;
+    }
+    ns = lastNs_;
+    return colon + 1;
+}
+
 XmlPart::Name XmlPart::named(const char* name, bool element)
 {
     Name n;
-    const char* proper = name;
-    if (const char* colon = std::strchr(name, ':')) {
-        const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
-        if (lastNs_ == kUnbound || prefix != lastPrefix_) {
-            const auto it = prefixes_.find(std::string(prefix));
-            if (it == prefixes_.end()) {
-                unbound_ = true;
-                return n;
-            }
-            lastPrefix_ = prefix;
-            lastNs_ = it->second;
-        }
-        n.ns = lastNs_;
-        proper = colon + 1;
-    } else if (element) {
-        n.ns = defaultNs_;
+    const char* proper = resolved(name, element, n.ns);
+    if (!proper) {
+        unbound_ = true;
+        return n;
     }
     n.at = bytes_.size();
     bytes_.append(proper);
@@ -199,11 +252,8 @@ void XmlPart::declare(std::string_view prefix, const char* uri)
 }
 
 // A prefix not declared ends the part, at the element that has it, as XML that is not valid.
-void XmlPart::checkBound()
+void XmlPart::unbound()
 {
-    if (!unbound_)
-        return;
-    events_.pop_back();
     error = XML_ErrorString(XML_ERROR_UNBOUND_PREFIX);
     errorLine = XML_GetCurrentLineNumber(parser_);
     end(Invalid);
@@ -277,28 +327,41 @@ std::int64_t XmlPart::readRaw(char* data, std::size_t size)
     return n;
 }
 
-// One more piece inflated and parsed; false once the last token is queued.
+// One more piece inflated and parsed (or the piece paused, parsed on); false once the last token
+// is queued.
 bool XmlPart::feed()
 {
     if (ended_)
         return false;
-    void* buffer = XML_GetBuffer(parser_, static_cast<int>(chunk_));
-    if (!buffer)
-        throw std::bad_alloc();
-    const std::int64_t n = readRaw(static_cast<char*>(buffer), chunk_);
-    if (n < 0) {
-        end(Invalid); // the flags say why
-        return false;
+    XML_Status status = XML_STATUS_OK;
+    if (suspended_) {
+        suspended_ = false;
+        status = XML_ResumeParser(parser_);
+    } else {
+        void* buffer = XML_GetBuffer(parser_, static_cast<int>(chunk_));
+        if (!buffer)
+            throw std::bad_alloc();
+        const std::int64_t n = readRaw(static_cast<char*>(buffer), chunk_);
+        if (n < 0) {
+            end(Invalid); // the flags say why
+            return false;
+        }
+        final_ = n == 0;
+        status = XML_ParseBuffer(parser_, static_cast<int>(n), final_);
     }
-    if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
-        if (outOfMemory_ || XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY)
+    if (outOfMemory_)
+        throw std::bad_alloc();
+    if (status == XML_STATUS_SUSPENDED) {
+        suspended_ = true;
+    } else if (status != XML_STATUS_OK) {
+        if (XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY)
             throw std::bad_alloc();
         if (!ended_) { // not stopped by a handler
             error = XML_ErrorString(XML_GetErrorCode(parser_));
             errorLine = XML_GetCurrentLineNumber(parser_);
             end(Invalid);
         }
-    } else if (n == 0) {
+    } else if (final_) {
         end(EndDocument);
     }
     return true;
@@ -319,14 +382,81 @@ XmlPart::Token XmlPart::refill()
     return token_.type;
 }
 
+bool XmlPart::pump(Listener& listener)
+{
+    if (next_ < events_.size()) {
+        token_ = events_[next_++];
+        switch (token_.type) {
+        case StartElement:
+            listener.startElement(*this);
+            return true;
+        case EndElement:
+            listener.endElement(*this);
+            return true;
+        case Characters:
+            listener.characters(*this);
+            return true;
+        default:
+            return false; // the last token
+        }
+    }
+    if (ended_)
+        return false;
+    events_.clear();
+    attributes_.clear();
+    bytes_.clear();
+    next_ = 0;
+    listener_ = &listener;
+    try {
+        feed();
+    } catch (...) {
+        listener_ = nullptr;
+        throw;
+    }
+    listener_ = nullptr;
+    return true; // the last token, if it came, is queued
+}
+
+void XmlPart::pause()
+{
+    if (live_)
+        XML_StopParser(parser_, XML_TRUE);
+}
+
+void XmlPart::stop()
+{
+    end(Stopped);
+}
+
 std::string_view XmlPart::attribute(std::string_view ns, std::string_view name) const
 {
+    if (live_)
+        return liveAttribute(ns, name);
     if (token_.type != StartElement)
         return {};
     for (std::size_t i = token_.attributes; i < token_.attributes + token_.attributeCount; ++i) {
         const Attribute& a = attributes_[i];
         if (bytes(a.name) == name && uri(a.name.ns) == ns)
             return bytes(a.value);
+    }
+    return {};
+}
+
+// An attribute of the element the listener is given, from expat's list.
+std::string_view XmlPart::liveAttribute(std::string_view ns, std::string_view name) const
+{
+    if (token_.type != StartElement)
+        return {};
+    for (const char** a = liveAttributes_; *a; a += 2) {
+        const char* colon = std::strchr(a[0], ':');
+        if (!colon) {
+            if (ns.empty() && name == a[0])
+                return a[1];
+        } else if (!ns.empty() && name == colon + 1 && !Queued::declaration(a[0])) {
+            std::uint32_t in = 0;
+            if (resolved(a[0], false, in) && uri(in) == ns)
+                return a[1];
+        }
     }
     return {};
 }
@@ -386,7 +516,7 @@ bool SheetGuard::stepEnded(const XmlPart& xml, const std::string& name)
                     "mais de " + std::to_string(limits.maxDepth) +
                     " níveis, o que uma planilha não tem; recusada");
     }
-    return token != XmlPart::EndDocument;
+    return false; // the end, or stopped by the reader on its own failure
 }
 
 // Whether the part's reading stopped at a limit or on damage (then with the reason).

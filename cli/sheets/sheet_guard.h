@@ -50,6 +50,7 @@ public:
         Dtd,     // a document type declaration: refused
         TooDeep, // an element past maxDepth
         Invalid, // XML errors, and a limit passed (see the flags)
+        Stopped, // by the listener, on a failure of its own
     };
     XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth);
     ~XmlPart();
@@ -68,8 +69,11 @@ public:
     bool isEndElement() const { return token_.type == EndElement; }
     bool isCharacters() const { return token_.type == Characters; }
     // The element's name without its namespace, and its namespace ("" for none).
-    std::string_view name() const { return {bytes_.data() + token_.at, token_.size}; }
-    std::string_view namespaceUri() const { return uri(token_.ns); }
+    std::string_view name() const
+    {
+        return live_ ? liveName_ : std::string_view(bytes_.data() + token_.at, token_.size);
+    }
+    std::string_view namespaceUri() const { return uri(live_ ? liveNs_ : token_.ns); }
     std::string_view text() const
     {
         return token_.type == Characters ? name() : std::string_view();
@@ -80,6 +84,25 @@ public:
     std::string_view attribute(std::string_view ns, std::string_view name) const;
     // The last attribute of that name in any namespace (the prefixed "r:id").
     std::string_view attributeInSomeNamespace(std::string_view name) const;
+
+    // What takes the tokens as expat parses them, rather than from the queue: the way of a
+    // sheet's rows, where copying every name and text would cost as much as the parsing. Each
+    // reads the token as after readNext() (name(), attribute(), text()).
+    class Listener {
+    public:
+        virtual void startElement(XmlPart& part) = 0;
+        virtual void endElement(XmlPart& part) = 0;
+        virtual void characters(XmlPart& part) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    // Gives `listener` the next token queued, or else parses on, giving it each token, until it
+    // calls pause() or the piece is parsed; false at the part's last token (see token()).
+    bool pump(Listener& listener);
+    void pause(); // from the listener: the parsing waits after this token
+    void stop();  // from the listener, on a failure: the part ends (Stopped)
+
     // The raw bytes of the part, within the limits, for a part that is no XML (ODS's mimetype);
     // -1 when a limit or damage stops it.
     std::int64_t readRaw(char* data, std::size_t size);
@@ -113,9 +136,11 @@ private:
     }
     std::string_view bytes(const Name& n) const { return {bytes_.data() + n.at, n.size}; }
     Name named(const char* name, bool element);
+    const char* resolved(const char* name, bool element, std::uint32_t& ns) const;
+    std::string_view liveAttribute(std::string_view ns, std::string_view name) const;
     std::uint32_t internUri(std::string_view uri);
     void declare(std::string_view prefix, const char* uri);
-    void checkBound();
+    void unbound();
     Token refill();
     bool feed();
     void end(Token type);
@@ -146,10 +171,17 @@ private:
     std::vector<Declared> declared_;
     static constexpr std::uint32_t kUnbound = ~std::uint32_t{0};
     std::uint32_t defaultNs_ = 0;
-    std::string lastPrefix_; // the last prefix looked up, and its namespace
-    std::uint32_t lastNs_ = kUnbound;
-    bool unbound_ = false; // a prefix not declared, which XML's namespaces refuse
-    bool ended_ = false;   // the last token is queued: EndDocument, or what stopped the part
+    mutable std::string lastPrefix_; // the last prefix looked up, and its namespace
+    mutable std::uint32_t lastNs_ = kUnbound;
+    bool unbound_ = false;         // a prefix not declared, which XML's namespaces refuse
+    Listener* listener_ = nullptr; // while pump() parses
+    bool live_ = false;            // a token is being given to the listener as expat parses
+    std::string_view liveName_;
+    std::uint32_t liveNs_ = 0;
+    const char** liveAttributes_ = nullptr;
+    bool suspended_ = false; // by pause(): expat resumes where it was
+    bool final_ = false;     // the part's last piece given to expat
+    bool ended_ = false;     // the last token is queued: EndDocument, or what stopped the part
     bool outOfMemory_ = false;
 };
 

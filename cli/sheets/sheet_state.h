@@ -37,6 +37,7 @@ struct Merge {
 
 struct XlsxTargets;
 struct XlsxCellXml;
+struct XlsxRowReader;
 struct OdsCellXml;
 
 // The last day count either format shows: 9999-12-31.
@@ -59,7 +60,8 @@ struct SheetSource::State : SheetGuard {
     std::string sheetName;
     std::string notice;
 
-    std::unique_ptr<XmlPart> xml; // the sheet's XML, streamed
+    std::unique_ptr<XmlPart> xml;            // the sheet's XML, streamed
+    std::shared_ptr<XlsxRowReader> xlsxRows; // shared: its type is known in xlsx_reader.cpp alone
     bool ended = false;
     std::string sheetPart;
 
@@ -92,8 +94,7 @@ struct SheetSource::State : SheetGuard {
     bool countOf(std::string_view attribute, std::uint64_t most, std::uint64_t& count);
     bool xlsxRow();
     bool xlsxRowNumber();
-    bool xlsxCell(std::uint32_t& column);
-    void readXlsxCell(XlsxCellXml& c);
+    bool xlsxCell(std::uint32_t& column, XlsxCellXml& c);
     bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
     bool odsRow();
     bool odsCells(std::uint64_t row);

@@ -371,32 +371,141 @@ bool SheetSource::State::readMerges(const std::string& name)
     return true;
 }
 
+// The rows of the XLSX sheet's data, taken as expat parses them (XmlPart::Listener): a <row> at
+// any depth, its <c> cells at any depth within it to the first </row>, and in each cell its value,
+// formula and inline text, every other element passed over whole.
+struct XlsxRowReader final : XmlPart::Listener {
+    explicit XlsxRowReader(SheetSource::State& state) : s(state) {}
+    void startElement(XmlPart& part) override;
+    void endElement(XmlPart& part) override;
+    void characters(XmlPart& part) override;
+
+    SheetSource::State& s;
+    enum class At { Sheet, Row, Cell } at = At::Sheet;
+    enum class Child { None, Value, Formula, Inline, Other } child = Child::None; // in the cell
+    int childDepth = 0; // elements open from the cell's child down, the child included
+    int phonetic = 0;   // in <is>: phonetic guides open, whose text is not the cell's
+    int runDepth = 0;   // in <is>: the depth of the <t> run open, 0 if none
+    std::string run;
+    std::uint32_t column = 0; // the one after the cell before
+    XlsxCellXml cell;
+    bool rowDone = false, sheetDone = false;
+};
+
+void XlsxRowReader::startElement(XmlPart& part)
+{
+    const std::string_view name = part.name();
+    if (at == At::Sheet) {
+        if (name != "row")
+            return;
+        if (!s.xlsxRowNumber())
+            return part.stop();
+        s.earn(1, 0);
+        s.cells.clear();
+        s.notesOfRow.clear();
+        column = 0;
+        at = At::Row;
+    } else if (at == At::Row) {
+        if (name != "c")
+            return;
+        if (!s.xlsxCell(column, cell))
+            return part.stop();
+        at = At::Cell;
+    } else if (child == Child::None) {
+        childDepth = 1;
+        if (name == "v") {
+            child = Child::Value;
+            cell.value.clear();
+        } else if (name == "f") {
+            child = Child::Formula;
+            cell.formula = true;
+        } else if (name == "is") {
+            child = Child::Inline;
+            cell.inlineText.clear();
+            phonetic = runDepth = 0;
+        } else {
+            child = Child::Other;
+        }
+    } else {
+        ++childDepth;
+        if (child == Child::Inline && runDepth == 0) {
+            if (name == "rPh") {
+                ++phonetic;
+            } else if (name == "t" && phonetic == 0) {
+                runDepth = childDepth;
+                run.clear();
+            }
+        }
+    }
+}
+
+void XlsxRowReader::endElement(XmlPart& part)
+{
+    if (at == At::Sheet) {
+        if (part.name() == "sheetData") {
+            sheetDone = true;
+            part.pause();
+        }
+    } else if (at == At::Row) {
+        if (part.name() == "row") {
+            rowDone = true;
+            at = At::Sheet;
+            part.pause();
+        }
+    } else if (child == Child::None) { // the cell's end
+        CellValue value;
+        if (!s.xlsxCellValue(cell, column, value) || !s.addCell(column, value))
+            return part.stop();
+        ++column;
+        at = At::Row;
+    } else {
+        if (child == Child::Inline) {
+            if (runDepth == childDepth) {
+                if (cell.inlineText.size() <= s.limits.maxRowBytes)
+                    cell.inlineText += run;
+                runDepth = 0;
+            } else if (runDepth == 0 && part.name() == "rPh") {
+                --phonetic;
+            }
+        }
+        if (--childDepth > 0)
+            return;
+        if (child == Child::Value) {
+            cell.hasValue = !cell.value.empty(); // an empty value is none (openpyxl writes one
+                                                 // with a formula)
+        } else if (child == Child::Inline) {
+            cell.inlineText = unescaped(std::move(cell.inlineText));
+            cell.hasInline = true;
+        }
+        child = Child::None;
+    }
+}
+
+// Text within a row's limit (one byte past it kept, to say the row was cut).
+void XlsxRowReader::characters(XmlPart& part)
+{
+    std::string* text = child == Child::Value                     ? &cell.value
+                        : child == Child::Inline && runDepth != 0 ? &run
+                                                                  : nullptr;
+    const std::size_t limit = s.limits.maxRowBytes + 1;
+    if (at == At::Cell && text && text->size() < limit)
+        text->append(part.text().substr(0, limit - text->size()));
+}
+
 // The next row of the XLSX sheet into `cells`; false at the end of its data or on a failure.
 bool SheetSource::State::xlsxRow()
 {
-    const std::string& partName = sheetPart;
-    while (step(*xml, partName)) {
-        if (xml->isEndElement() && xml->name() == "sheetData")
+    if (!xlsxRows)
+        xlsxRows = std::make_shared<XlsxRowReader>(*this);
+    XlsxRowReader& r = *xlsxRows;
+    r.rowDone = false;
+    while (!r.rowDone) {
+        if (r.sheetDone || !failure.empty())
             return false;
-        if (!xml->isStartElement() || xml->name() != "row")
-            continue;
-        if (!xlsxRowNumber())
-            return false;
-        earn(1, 0);
-        cells.clear();
-        std::uint32_t column = 0;
-        notesOfRow.clear();
-        while (step(*xml, partName)) {
-            if (xml->isEndElement() && xml->name() == "row")
-                break;
-            if (!xml->isStartElement() || xml->name() != "c")
-                continue;
-            if (!xlsxCell(column))
-                return false;
-        }
-        return failure.empty();
+        if (!xml->pump(r))
+            return stepEnded(*xml, sheetPart);
     }
-    return false;
+    return failure.empty();
 }
 
 // The number of the <row> just started, after the row before and within the format's rows.
@@ -420,9 +529,9 @@ bool SheetSource::State::xlsxRowNumber()
     return true;
 }
 
-// The <c> element just started, as the row's cell of `column` or the one its reference names;
-// `column` moves past it.
-bool SheetSource::State::xlsxCell(std::uint32_t& column)
+// The <c> element just started, as the row's cell of `column` or the one its reference names,
+// its type and style into `c`.
+bool SheetSource::State::xlsxCell(std::uint32_t& column, XlsxCellXml& c)
 {
     const std::string_view ref = xml->attribute("r");
     std::uint32_t refRow = 0;
@@ -438,44 +547,12 @@ bool SheetSource::State::xlsxCell(std::uint32_t& column)
     if (column >= limits.maxColumns)
         return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                     ", o limite do formato");
-    XlsxCellXml c;
     c.type = xml->attribute("t");
     c.style = asBytes(xml->attribute("s")).toInt();
-    readXlsxCell(c);
-    if (!failure.empty())
-        return false;
-    CellValue cell;
-    if (!xlsxCellValue(c, column, cell))
-        return false;
-    if (!addCell(column, cell))
-        return false;
-    ++column;
+    c.value.clear();
+    c.inlineText.clear();
+    c.hasValue = c.formula = c.hasInline = false;
     return true;
-}
-
-// The children of a <c> element: its value, its formula, its inline text.
-void SheetSource::State::readXlsxCell(XlsxCellXml& c)
-{
-    const std::string& partName = sheetPart;
-    while (step(*xml, partName)) {
-        if (xml->isEndElement() && xml->name() == "c")
-            break;
-        if (!xml->isStartElement())
-            continue;
-        if (xml->name() == "v") {
-            c.value = elementText(*xml, partName);
-            c.hasValue = !c.value.empty(); // an empty value is none (openpyxl writes one with
-                                           // a formula)
-        } else if (xml->name() == "f") {
-            c.formula = true;
-            skip(*xml, partName);
-        } else if (xml->name() == "is") {
-            c.inlineText = xlsxText(*xml, partName);
-            c.hasInline = true;
-        } else {
-            skip(*xml, partName);
-        }
-    }
 }
 
 // What a cell holds, by its type and style; false when it names a shared text that is not there.
