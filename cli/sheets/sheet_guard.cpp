@@ -59,9 +59,20 @@ zip_int64_t SheetGuard::locate(const std::string& name) const
 // expat's handlers: each token queued, with its names, attributes and text copied, or given to
 // the listener as it is.
 struct XmlPart::Queued {
+    // Where a name's ':' is, or null: names are short, a call to strchr costs more.
+    static const char* colonOf(const char* name)
+    {
+        for (; *name; ++name) {
+            if (*name == ':')
+                return name;
+        }
+        return nullptr;
+    }
+
     static bool declaration(const char* name)
     {
-        return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+        return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 &&
+               (name[5] == '\0' || name[5] == ':');
     }
 
     static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes)
@@ -71,14 +82,17 @@ struct XmlPart::Queued {
                 x.end(TooDeep);
                 return;
             }
+            bool prefixed = false;                              // an attribute with a prefix
             for (const XML_Char** a = attributes; *a; a += 2) { // declarations first
                 if (declaration(a[0]))
                     x.declare(a[0][5] == '\0' ? std::string_view() : a[0] + 6, a[1]);
+                else
+                    prefixed = prefixed || colonOf(a[0]);
             }
             if (x.listener_) {
                 std::uint32_t ns = 0;
                 const char* proper = x.resolved(name, true, ns);
-                for (const XML_Char** a = attributes; *a && proper; a += 2) {
+                for (const XML_Char** a = attributes; prefixed && *a && proper; a += 2) {
                     std::uint32_t unused = 0;
                     if (!declaration(a[0]) && !x.resolved(a[0], false, unused))
                         proper = nullptr;
@@ -196,7 +210,7 @@ struct XmlPart::Queued {
 // declared.
 const char* XmlPart::resolved(const char* name, bool element, std::uint32_t& ns) const
 {
-    const char* colon = std::strchr(name, ':');
+    const char* colon = Queued::colonOf(name);
     if (!colon) {
         ns = element ? defaultNs_ : 0;
         return name;
@@ -448,11 +462,13 @@ std::string_view XmlPart::liveAttribute(std::string_view ns, std::string_view na
     if (token_.type != StartElement)
         return {};
     for (const char** a = liveAttributes_; *a; a += 2) {
-        const char* colon = std::strchr(a[0], ':');
-        if (!colon) {
-            if (ns.empty() && name == a[0])
+        if (ns.empty()) { // the name as it is, which has no ':'
+            if (std::strncmp(a[0], name.data(), name.size()) == 0 && a[0][name.size()] == '\0')
                 return a[1];
-        } else if (!ns.empty() && name == colon + 1 && !Queued::declaration(a[0])) {
+            continue;
+        }
+        const char* colon = Queued::colonOf(a[0]);
+        if (colon && name == colon + 1 && !Queued::declaration(a[0])) {
             std::uint32_t in = 0;
             if (resolved(a[0], false, in) && uri(in) == ns)
                 return a[1];

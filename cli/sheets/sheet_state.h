@@ -54,6 +54,32 @@ inline QByteArrayView asBytes(std::string_view text)
 {
     return {text.data(), static_cast<qsizetype>(text.size())};
 }
+// The same readings, plain digits (what every cell has) read here: as toULongLong() and toInt().
+inline bool plainDigits(std::string_view text, std::size_t most, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > most)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+inline qulonglong wholeNumber(std::string_view text, bool* ok)
+{
+    std::uint64_t value = 0;
+    if (!plainDigits(text, 18, value))
+        return asBytes(text).toULongLong(ok);
+    *ok = true;
+    return value;
+}
+inline int wholeInt(std::string_view text)
+{
+    std::uint64_t value = 0;
+    return plainDigits(text, 9, value) ? static_cast<int>(value) : asBytes(text).toInt();
+}
 
 struct SheetSource::State : SheetGuard {
     SheetFormat format = SheetFormat::Xlsx;

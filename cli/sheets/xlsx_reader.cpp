@@ -515,7 +515,7 @@ bool SheetSource::State::xlsxRowNumber()
     std::uint32_t number = rowNumber + 1;
     if (!r.empty()) {
         bool ok = false;
-        const qulonglong given = asBytes(r).toULongLong(&ok);
+        const qulonglong given = wholeNumber(r, &ok);
         if (!ok || given <= rowNumber)
             return fail("a planilha está danificada: a linha " + std::string(r) +
                         " vem fora de ordem");
@@ -548,7 +548,7 @@ bool SheetSource::State::xlsxCell(std::uint32_t& column, XlsxCellXml& c)
         return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                     ", o limite do formato");
     c.type = xml->attribute("t");
-    c.style = asBytes(xml->attribute("s")).toInt();
+    c.style = wholeInt(xml->attribute("s"));
     c.value.clear();
     c.inlineText.clear();
     c.hasValue = c.formula = c.hasInline = false;
@@ -566,7 +566,7 @@ bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t colum
         }
     } else if (c.type == "s") {
         bool ok = false;
-        const qulonglong index = asBytes(c.value).toULongLong(&ok);
+        const qulonglong index = wholeNumber(c.value, &ok);
         if (!ok || index >= shared.size())
             return fail("a planilha está danificada: a célula " + columnLetters(column) +
                         std::to_string(rowNumber) + " aponta para um texto que não existe");
