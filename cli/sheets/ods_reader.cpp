@@ -123,6 +123,7 @@ bool SheetSource::State::openOds(const std::string& sheet)
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;
+    xml->readAhead(); // nothing else is read from the container after the content
     // The tables' styles come first: those that hide a table.
     std::vector<std::string> hiddenStyles, names;
     std::vector<bool> hidden;

@@ -5,9 +5,13 @@
 #include "cli/collection/text_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace talumo::batch {
 
@@ -273,6 +277,89 @@ void XmlPart::unbound()
     end(Invalid);
 }
 
+// The part inflated on a thread of its own, a few pieces ahead of the parsing: the pieces are
+// accounted (the limits, the gaps) only as the parsing takes them, so that what is refused, and
+// where, is as without it. The zip archive is used by this thread alone while it runs.
+class XmlPart::Ahead {
+public:
+    Ahead(zip_file_t* file, std::size_t chunk) : file_(file), chunk_(chunk)
+    {
+        for (Piece& p : pieces_)
+            p.bytes.resize(chunk);
+        thread_ = std::thread([this] { inflate(); });
+    }
+    ~Ahead()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    // The next piece into `data` (up to the chunk's size): as zip_fread.
+    zip_int64_t read(char* data)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return filled_ > 0; });
+        Piece& p = pieces_[taken_ % kPieces];
+        const zip_int64_t n = p.size;
+        if (n > 0)
+            std::memcpy(data, p.bytes.data(), static_cast<std::size_t>(n));
+        if (n > 0) { // the last piece (the end, or damage) stays, for every read after it
+            ++taken_;
+            --filled_;
+        }
+        lock.unlock();
+        changed_.notify_all();
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kPieces = 4;
+    struct Piece {
+        std::vector<char> bytes;
+        zip_int64_t size = 0;
+    };
+    void inflate()
+    {
+        for (std::size_t made = 0;; ++made) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || filled_ < kPieces; });
+                if (stopping_)
+                    return;
+            }
+            Piece& p = pieces_[made % kPieces]; // not among those filled: this thread's alone
+            p.size = zip_fread(file_, p.bytes.data(), chunk_);
+            {
+                const std::lock_guard lock(mutex_);
+                ++filled_;
+            }
+            changed_.notify_all();
+            if (p.size <= 0)
+                return;
+        }
+    }
+
+    zip_file_t* file_;
+    std::size_t chunk_;
+    std::array<Piece, kPieces> pieces_;
+    std::size_t taken_ = 0, filled_ = 0;
+    bool stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
+
+void XmlPart::readAhead()
+{
+    ahead_ = std::make_unique<Ahead>(file_, chunk_);
+}
+
 XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth)
     : file_(file), inflation_(inflation), maxGap_(maxGap),
       chunk_(std::clamp<std::size_t>(maxGap, 1, std::size_t{1} << 16)), maxDepth_(maxDepth),
@@ -293,6 +380,7 @@ XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int
 
 XmlPart::~XmlPart()
 {
+    ahead_.reset(); // its thread ended before the file is closed
     XML_ParserFree(parser_);
     zip_fclose(file_);
 }
@@ -311,7 +399,8 @@ std::int64_t XmlPart::readRaw(char* data, std::size_t size)
 {
     if (overBudget || unearned || damaged || overlong)
         return -1;
-    const zip_int64_t n = zip_fread(file_, data, size);
+    const zip_int64_t n =
+        ahead_ && size >= chunk_ ? ahead_->read(data) : zip_fread(file_, data, size);
     if (n < 0) {
         damaged = true;
         return -1;

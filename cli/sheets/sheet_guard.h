@@ -106,6 +106,9 @@ public:
     // The raw bytes of the part, within the limits, for a part that is no XML (ODS's mimetype);
     // -1 when a limit or damage stops it.
     std::int64_t readRaw(char* data, std::size_t size);
+    // The rest inflated on a thread of its own, ahead of the parsing (the sheet's rows): until the
+    // part is closed, nothing else may use the zip archive.
+    void readAhead();
 
     bool overBudget = false; // past the ratio
     bool unearned = false;   // past what the rows and cells read have earned
@@ -145,7 +148,9 @@ private:
     bool feed();
     void end(Token type);
 
+    class Ahead;
     zip_file_t* file_;
+    std::unique_ptr<Ahead> ahead_;
     Inflation& inflation_;
     std::size_t maxGap_;
     std::size_t chunk_;
