@@ -29,6 +29,46 @@ std::string partKey(std::string_view name)
     return key;
 }
 
+// What expat found wrong, in the user's language (its own texts are English); a rare one as
+// expat says it.
+std::string xmlError(XML_Error code)
+{
+    switch (code) {
+    case XML_ERROR_NO_ELEMENTS:
+        return "Fim prematuro do documento.";
+    case XML_ERROR_TAG_MISMATCH:
+        return "Incompatibilidade de etiqueta de início e fim.";
+    case XML_ERROR_INVALID_TOKEN:
+        return "Foi encontrado um conteúdo mal formado ou codificado incorretamente.";
+    case XML_ERROR_UNCLOSED_TOKEN:
+        return "Uma marca não foi fechada.";
+    case XML_ERROR_PARTIAL_CHAR:
+        return "Foi encontrado um caractere incompleto.";
+    case XML_ERROR_SYNTAX:
+        return "Erro de sintaxe.";
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return "Um atributo aparece duas vezes no mesmo elemento.";
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return "Há conteúdo depois do fim do documento.";
+    case XML_ERROR_UNDEFINED_ENTITY:
+        return "Uma entidade não está declarada.";
+    case XML_ERROR_BAD_CHAR_REF:
+        return "Uma referência a caractere é inválida.";
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return "Uma seção CDATA não foi fechada.";
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING:
+        return "A codificação declarada não é suportada ou não é a do conteúdo.";
+    case XML_ERROR_MISPLACED_XML_PI:
+    case XML_ERROR_XML_DECL:
+        return "A declaração XML está mal formada ou fora do lugar.";
+    case XML_ERROR_UNBOUND_PREFIX:
+        return "O prefixo de um espaço de nomes não está declarado.";
+    default:
+        return XML_ErrorString(code);
+    }
+}
+
 } // namespace
 
 // Every entry of the container by its key; two entries that readers take for one part make the
@@ -272,7 +312,7 @@ void XmlPart::declare(std::string_view prefix, const char* uri)
 // A prefix not declared ends the part, at the element that has it, as XML that is not valid.
 void XmlPart::unbound()
 {
-    error = XML_ErrorString(XML_ERROR_UNBOUND_PREFIX);
+    error = xmlError(XML_ERROR_UNBOUND_PREFIX);
     errorLine = XML_GetCurrentLineNumber(parser_);
     end(Invalid);
 }
@@ -460,7 +500,7 @@ bool XmlPart::feed()
         if (XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY)
             throw std::bad_alloc();
         if (!ended_) { // not stopped by a handler
-            error = XML_ErrorString(XML_GetErrorCode(parser_));
+            error = xmlError(XML_GetErrorCode(parser_));
             errorLine = XML_GetCurrentLineNumber(parser_);
             end(Invalid);
         }
