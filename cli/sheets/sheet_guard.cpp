@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace talumo::batch {
@@ -397,7 +398,11 @@ private:
 
 void XmlPart::readAhead()
 {
-    ahead_ = std::make_unique<Ahead>(file_, chunk_);
+    try {
+        ahead_ = std::make_unique<Ahead>(file_, chunk_);
+    } catch (const std::system_error&) {
+        // No thread to be had: the part is inflated as it is parsed, as the others are.
+    }
 }
 
 XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int maxDepth)
