@@ -12,89 +12,97 @@ namespace talumo::batch {
 
 namespace {
 
-const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
-const QLatin1String kManifestNs("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
-const QLatin1String kStyleNs("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 } // namespace
 
+// A cell's attributes that make its value, kept while its text is read.
+struct OdsCellXml {
+    std::string type, value, dateValue, booleanValue, stringValue;
+    bool formula = false;
+};
+
 // The text of an ODS paragraph's content, to the paragraph's end: spaces, tabs and line breaks
-// as elements, every nested span's text, no annotation. Past the row's limit nothing is kept.
-void SheetSource::State::appendOdsText(QString& text)
+// as elements, every nested span's text, no annotation. Past the row's limit nothing is kept
+// (one byte past it, to say the row was cut).
+void SheetSource::State::appendOdsText(std::string& text)
 {
-    const auto limit = static_cast<qsizetype>(limits.maxRowBytes);
-    for (int depth = 1; depth > 0 && step(xml, *part, "content.xml");) {
-        if (xml.isEndElement()) {
+    const std::size_t limit = limits.maxRowBytes + 1;
+    for (int depth = 1; depth > 0 && step(*xml, sheetPart);) {
+        if (xml->isEndElement()) {
             --depth;
-        } else if (xml.isCharacters()) {
+        } else if (xml->isCharacters()) {
             if (text.size() < limit)
-                text += xml.text().left(limit - text.size());
-        } else if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            QString shown;
-            if (name == u"s") {
-                const QStringView count = xml.attributes().value(kTextNs, QLatin1String("c"));
-                shown = QString(count.isEmpty() ? 1 : std::clamp(count.toInt(), 1, 1000),
-                                QLatin1Char(' '));
-            } else if (name == u"tab") {
-                shown = QStringLiteral("\t");
-            } else if (name == u"line-break") {
-                shown = QStringLiteral("\n");
-            } else if (name != u"annotation" && name != u"note") {
+                text += xml->text().substr(0, limit - text.size());
+        } else if (xml->isStartElement()) {
+            const std::string_view name = xml->name();
+            std::string shown;
+            if (name == "s") {
+                const std::string_view count = xml->attribute(kTextNs, "c");
+                shown.assign(count.empty() ? 1 : std::clamp(asBytes(count).toInt(), 1, 1000), ' ');
+            } else if (name == "tab") {
+                shown = "\t";
+            } else if (name == "line-break") {
+                shown = "\n";
+            } else if (name != "annotation" && name != "note") {
                 ++depth; // a span, a link: its text is the paragraph's
                 continue;
             }
             if (text.size() < limit)
                 text += shown;
-            skip(xml, *part, "content.xml");
+            skip(*xml, sheetPart);
         }
     }
 }
 
-QString SheetSource::State::odsText()
+std::string SheetSource::State::odsText()
 {
-    QString text;
+    std::string text;
     bool first = true;
-    while (step(xml, *part, "content.xml")) {
-        if (xml.isEndElement())
+    while (step(*xml, sheetPart)) {
+        if (xml->isEndElement())
             break; // the cell's end
-        if (!xml.isStartElement())
+        if (!xml->isStartElement())
             continue;
-        if (xml.name() == u"p" && xml.namespaceUri() == kTextNs) {
+        if (xml->name() == "p" && xml->namespaceUri() == kTextNs) {
             if (!first)
-                text += QLatin1Char('\n');
+                text += '\n';
             first = false;
             appendOdsText(text);
         } else {
-            skip(xml, *part, "content.xml"); // annotations, anything else that is not the text
+            skip(*xml, sheetPart); // annotations, anything else that is not the text
         }
     }
     return text;
 }
 
-// An ODS count (a repeat or a span): 1 when the attribute is absent; false (with the reason)
-// when it is no number up to `most`, the sheet's bound, so that no sum of counts can overflow.
-bool SheetSource::State::countOf(const QXmlStreamAttributes& a, QLatin1String attribute,
-                                 std::uint64_t most, std::uint64_t& count)
+// An ODS count (a repeat or a span) of the element just started: 1 when the attribute is absent;
+// false (with the reason) when it is no number up to `most`, the sheet's bound, so that no sum of
+// counts can overflow.
+bool SheetSource::State::countOf(std::string_view attribute, std::uint64_t most,
+                                 std::uint64_t& count)
 {
-    const QStringView text = a.value(kTableNs, attribute);
-    bool ok = text.isEmpty();
-    count = ok ? 1 : std::max<qulonglong>(text.toULongLong(&ok), 1);
+    const std::string_view text = xml->attribute(kTableNs, attribute);
+    bool ok = text.empty();
+    count = ok ? 1 : std::max<qulonglong>(asBytes(text).toULongLong(&ok), 1);
     if (ok && count <= most)
         return true;
-    return fail("a planilha pede table:" + std::string(attribute.data()) + "=" +
-                quotedForMessage(utf8(text)) + " perto da linha " + std::to_string(rowNumber + 1) +
-                ", além das " + std::to_string(most) + " que o formato comporta; recusada");
+    return fail("a planilha pede table:" + std::string(attribute) + "=" +
+                quotedForMessage(std::string(text)) + " perto da linha " +
+                std::to_string(rowNumber + 1) + ", além das " + std::to_string(most) +
+                " que o formato comporta; recusada");
 }
 
 bool SheetSource::State::openOds(const std::string& sheet)
 {
-    if (const std::unique_ptr<ZipPart> mime = openPart("mimetype", false)) {
+    if (const std::unique_ptr<XmlPart> mime = openPart("mimetype", false)) {
         char text[128] = {};
-        const qint64 n = mime->read(text, sizeof text - 1);
+        const std::int64_t n = mime->readRaw(text, sizeof text - 1);
         const std::string_view type(text, n > 0 ? static_cast<std::size_t>(n) : 0);
         if (!type.starts_with(kOdsMime)) {
             return fail("o arquivo é do tipo " + quotedForMessage(type) + ", não uma planilha ODS");
@@ -103,30 +111,30 @@ bool SheetSource::State::openOds(const std::string& sheet)
         return false;
     }
     bool encrypted = false;
-    if (!readPart("META-INF/manifest.xml", false, [&](QXmlStreamReader& r) {
-            if (r.name() == u"encryption-data" && r.namespaceUri() == kManifestNs)
+    if (!readPart("META-INF/manifest.xml", false, [&](XmlPart& r) {
+            if (r.name() == "encryption-data" && r.namespaceUri() == kManifestNs)
                 encrypted = true;
         }))
         return false;
     if (encrypted)
         return fail("a planilha está protegida por senha; salve uma cópia sem senha");
 
-    part = openPart("content.xml", true);
-    if (!part)
+    sheetPart = "content.xml";
+    xml = openPart(sheetPart, true);
+    if (!xml)
         return false;
-    xml.setDevice(part.get());
+    xml->readAhead(); // nothing else is read from the container after the content
     // The tables' styles come first: those that hide a table.
     std::vector<std::string> hiddenStyles, names;
     std::vector<bool> hidden;
-    while (step(xml, *part, "content.xml")) {
-        if (xml.isStartElement() && xml.name() == u"style" && xml.namespaceUri() == kStyleNs &&
+    while (step(*xml, sheetPart)) {
+        if (xml->isStartElement() && xml->name() == "style" && xml->namespaceUri() == kStyleNs &&
             !readOdsStyle(hiddenStyles))
             return false;
-        if (!xml.isStartElement() || xml.name() != u"table" || xml.namespaceUri() != kTableNs)
+        if (!xml->isStartElement() || xml->name() != "table" || xml->namespaceUri() != kTableNs)
             continue;
-        const std::string name = utf8(xml.attributes().value(kTableNs, QLatin1String("name")));
-        const std::string style =
-            utf8(xml.attributes().value(kTableNs, QLatin1String("style-name")));
+        const std::string name(xml->attribute(kTableNs, "name"));
+        const std::string_view style = xml->attribute(kTableNs, "style-name");
         names.push_back(name);
         hidden.push_back(std::find(hiddenStyles.begin(), hiddenStyles.end(), style) !=
                          hiddenStyles.end());
@@ -134,7 +142,7 @@ bool SheetSource::State::openOds(const std::string& sheet)
             std::size_t chosen = 0; // the names after this one are not known: not checked
             return chooseSheet(names, hidden, sheet.empty() ? std::string() : sheet, chosen);
         }
-        skip(xml, *part, "content.xml");
+        skip(*xml, sheetPart);
     }
     if (!failure.empty())
         return false;
@@ -146,19 +154,18 @@ bool SheetSource::State::openOds(const std::string& sheet)
 // An ODS style just started: a table's style that hides it adds its name to `hiddenStyles`.
 bool SheetSource::State::readOdsStyle(std::vector<std::string>& hiddenStyles)
 {
-    const QXmlStreamAttributes a = xml.attributes();
-    const bool table = a.value(kStyleNs, QLatin1String("family")) == u"table";
-    const std::string name = utf8(a.value(kStyleNs, QLatin1String("name")));
-    for (int depth = 1; depth > 0 && step(xml, *part, "content.xml");) {
-        if (xml.isEndElement()) {
+    const bool table = xml->attribute(kStyleNs, "family") == "table";
+    const std::string name(xml->attribute(kStyleNs, "name"));
+    for (int depth = 1; depth > 0 && step(*xml, sheetPart);) {
+        if (xml->isEndElement()) {
             --depth;
             continue;
         }
-        if (!xml.isStartElement())
+        if (!xml->isStartElement())
             continue;
         ++depth;
-        if (table && xml.name() == u"table-properties" &&
-            xml.attributes().value(kTableNs, QLatin1String("display")) == u"false")
+        if (table && xml->name() == "table-properties" &&
+            xml->attribute(kTableNs, "display") == "false")
             hiddenStyles.push_back(name);
     }
     if (hiddenStyles.size() > limits.maxStyles)
@@ -176,14 +183,13 @@ bool SheetSource::State::odsRow()
         ++rowNumber;
         return true;
     }
-    while (step(xml, *part, "content.xml")) {
-        if (xml.isEndElement() && xml.name() == u"table" && xml.namespaceUri() == kTableNs)
+    while (step(*xml, sheetPart)) {
+        if (xml->isEndElement() && xml->name() == "table" && xml->namespaceUri() == kTableNs)
             return false;
-        if (!xml.isStartElement() || xml.name() != u"table-row")
+        if (!xml->isStartElement() || xml->name() != "table-row")
             continue;
         std::uint64_t repeated = 1;
-        if (!countOf(xml.attributes(), QLatin1String("number-rows-repeated"), limits.maxRows,
-                     repeated))
+        if (!countOf("number-rows-repeated", limits.maxRows, repeated))
             return false;
         const std::uint64_t first = std::uint64_t{rowNumber} + 1;
         earn(1, 0);
@@ -219,26 +225,32 @@ bool SheetSource::State::odsRow()
 bool SheetSource::State::odsCells(std::uint64_t row)
 {
     std::uint64_t column = 0;
-    while (step(xml, *part, "content.xml")) {
-        if (xml.isEndElement() && xml.name() == u"table-row")
+    while (step(*xml, sheetPart)) {
+        if (xml->isEndElement() && xml->name() == "table-row")
             break;
-        if (!xml.isStartElement())
+        if (!xml->isStartElement())
             continue;
-        const bool covered = xml.name() == u"covered-table-cell";
-        if (!covered && xml.name() != u"table-cell") {
-            skip(xml, *part, "content.xml");
+        const bool covered = xml->name() == "covered-table-cell";
+        if (!covered && xml->name() != "table-cell") {
+            skip(*xml, sheetPart);
             continue;
         }
-        const QXmlStreamAttributes a = xml.attributes();
         std::uint64_t count = 1, rowsSpanned = 1, columnsSpanned = 1;
-        if (!countOf(a, QLatin1String("number-columns-repeated"), limits.maxColumns, count) ||
-            !countOf(a, QLatin1String("number-rows-spanned"), limits.maxRows, rowsSpanned) ||
-            !countOf(a, QLatin1String("number-columns-spanned"), limits.maxColumns, columnsSpanned))
+        if (!countOf("number-columns-repeated", limits.maxColumns, count) ||
+            !countOf("number-rows-spanned", limits.maxRows, rowsSpanned) ||
+            !countOf("number-columns-spanned", limits.maxColumns, columnsSpanned))
             return false;
-        const QString shown = odsText();
+        OdsCellXml c;
+        c.type = xml->attribute(kOfficeNs, "value-type");
+        c.value = xml->attribute(kOfficeNs, "value");
+        c.dateValue = xml->attribute(kOfficeNs, "date-value");
+        c.booleanValue = xml->attribute(kOfficeNs, "boolean-value");
+        c.stringValue = xml->attribute(kOfficeNs, "string-value");
+        c.formula = !xml->attribute(kTableNs, "formula").empty();
+        std::string shown = odsText();
         if (!failure.empty())
             return false;
-        const CellValue cell = odsCell(a, shown, column, row);
+        const CellValue cell = odsCell(c, std::move(shown), column, row);
         if (column + count > limits.maxColumns && !cell.empty())
             return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                         ", o limite do formato");
@@ -263,43 +275,41 @@ bool SheetSource::State::odsCells(std::uint64_t row)
 }
 
 // An ODS cell's value by its type; a formula without one noted.
-CellValue SheetSource::State::odsCell(const QXmlStreamAttributes& a, const QString& shown,
-                                      std::uint64_t column, std::uint64_t row)
+CellValue SheetSource::State::odsCell(const OdsCellXml& c, std::string shown, std::uint64_t column,
+                                      std::uint64_t row)
 {
-    const QStringView type = a.value(kOfficeNs, QLatin1String("value-type"));
+    const std::string& type = c.type;
     CellValue cell;
-    if (type == u"float" || type == u"percentage" || type == u"currency") {
-        if (const auto n = numberOf(utf8(a.value(kOfficeNs, QLatin1String("value"))))) {
+    if (type == "float" || type == "percentage" || type == "currency") {
+        if (const auto n = numberOf(c.value)) {
             cell.type = CellType::Number;
             cell.number = *n;
             cell.text = shortest(*n);
             return cell;
         }
-    } else if (type == u"date") {
-        if (const auto serial =
-                serialOfIso(utf8(a.value(kOfficeNs, QLatin1String("date-value"))))) {
+    } else if (type == "date") {
+        if (const auto serial = serialOfIso(c.dateValue)) {
             cell.type = CellType::Date;
             cell.number = *serial;
             cell.text = isoOfSerial(*serial);
             return cell;
         }
-    } else if (type == u"boolean") {
+    } else if (type == "boolean") {
         cell.type = CellType::Boolean;
-        cell.number = a.value(kOfficeNs, QLatin1String("boolean-value")) == u"true" ? 1.0 : 0.0;
+        cell.number = c.booleanValue == "true" ? 1.0 : 0.0;
         cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
         return cell;
-    } else if (type == u"string") {
-        const QStringView given =
-            a.value(kOfficeNs, QLatin1String("string-value")); // a formula's text result
-        cell.text = utf8(given.isEmpty() ? QStringView(shown) : given);
+    } else if (type == "string") {
+        // A formula's text result, if given.
+        cell.text = c.stringValue.empty() ? std::move(shown) : c.stringValue;
         return cell;
-    } else if (type.isEmpty() && !a.value(kTableNs, QLatin1String("formula")).isEmpty()) {
+    } else if (type.empty() && c.formula) {
         if (column < limits.maxColumns)
             notesOfRow.emplace_back(column, columnLetters(static_cast<std::uint32_t>(column)) +
                                                 std::to_string(row));
         return cell;
     }
-    cell.text = utf8(shown);
+    cell.text = std::move(shown);
     return cell;
 }
 

@@ -5,9 +5,7 @@
 #include "cli/collection/output_file.h"
 #include "cli/collection/text_util.h"
 
-#include <QIODevice>
 #include <QString>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
@@ -155,11 +153,6 @@ std::string shortest(double value)
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
-}
-
-std::string utf8(QStringView text)
-{
-    return text.toUtf8().toStdString();
 }
 
 std::string columnLetters(std::uint32_t column)

@@ -3,8 +3,8 @@
 #pragma once
 
 // A collection read from one sheet of a spreadsheet file: Excel's XLSX or OpenDocument's ODS.
-// The zip container is opened with libzip and each part's XML streamed through
-// QXmlStreamReader, so that rows come one at a time whatever the sheet's size.
+// The zip container is opened with libzip and each part's XML parsed by expat as it inflates, so
+// that rows come one at a time whatever the sheet's size, as bytes from the part to the cell.
 //
 // Cells keep what they held: a number cell is a number (no decimal mark is ever guessed), a
 // date a date, a text cell text (the runner reads a measurement from it by the CSV rules). A

@@ -9,8 +9,7 @@
 #include "cli/sheets/sheet_guard.h"
 #include "cli/sheets/sheet_reader.h"
 
-#include <QStringView>
-#include <QXmlStreamAttributes>
+#include <QByteArrayView>
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +37,8 @@ struct Merge {
 
 struct XlsxTargets;
 struct XlsxCellXml;
+struct XlsxRowReader;
+struct OdsCellXml;
 
 // The last day count either format shows: 9999-12-31.
 inline constexpr double kLastSerial = 2958465.99999;
@@ -47,16 +48,46 @@ std::optional<double> numberOf(std::string_view text);    // a whole number text
 std::optional<double> serialOfIso(std::string_view text); // an ISO 8601 date as a day count
 std::string isoOfSerial(double serial);                   // a day count as ISO 8601
 std::string shortest(double value);
-std::string utf8(QStringView text);
 std::string columnLetters(std::uint32_t column); // 0 is "A"
+// Bytes for Qt's reading of a number (blanks around it and a sign allowed, as Excel's readers do).
+inline QByteArrayView asBytes(std::string_view text)
+{
+    return {text.data(), static_cast<qsizetype>(text.size())};
+}
+// The same readings, plain digits (what every cell has) read here: as toULongLong() and toInt().
+inline bool plainDigits(std::string_view text, std::size_t most, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > most)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+inline qulonglong wholeNumber(std::string_view text, bool* ok)
+{
+    std::uint64_t value = 0;
+    if (!plainDigits(text, 18, value))
+        return asBytes(text).toULongLong(ok);
+    *ok = true;
+    return value;
+}
+inline int wholeInt(std::string_view text)
+{
+    std::uint64_t value = 0;
+    return plainDigits(text, 9, value) ? static_cast<int>(value) : asBytes(text).toInt();
+}
 
 struct SheetSource::State : SheetGuard {
     SheetFormat format = SheetFormat::Xlsx;
     std::string sheetName;
     std::string notice;
 
-    std::unique_ptr<ZipPart> part; // the sheet's XML, streamed
-    QXmlStreamReader xml;
+    std::unique_ptr<XmlPart> xml;            // the sheet's XML, streamed
+    std::shared_ptr<XlsxRowReader> xlsxRows; // shared: its type is known in xlsx_reader.cpp alone
     bool ended = false;
     std::string sheetPart;
 
@@ -86,20 +117,18 @@ struct SheetSource::State : SheetGuard {
     bool readOdsStyle(std::vector<std::string>& hiddenStyles);
     bool chooseSheet(const std::vector<std::string>& names, const std::vector<bool>& hidden,
                      const std::string& wanted, std::size_t& chosen);
-    bool countOf(const QXmlStreamAttributes& a, QLatin1String attribute, std::uint64_t most,
-                 std::uint64_t& count);
+    bool countOf(std::string_view attribute, std::uint64_t most, std::uint64_t& count);
     bool xlsxRow();
     bool xlsxRowNumber();
-    bool xlsxCell(std::uint32_t& column);
-    void readXlsxCell(XlsxCellXml& c);
+    bool xlsxCell(std::uint32_t& column, XlsxCellXml& c);
     bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
     bool odsRow();
     bool odsCells(std::uint64_t row);
-    CellValue odsCell(const QXmlStreamAttributes& a, const QString& shown, std::uint64_t column,
+    CellValue odsCell(const OdsCellXml& c, std::string shown, std::uint64_t column,
                       std::uint64_t row);
-    QString xlsxText(QXmlStreamReader& reader, const ZipPart& from, const std::string& name);
-    QString odsText(); // the paragraphs of an ODS cell
-    void appendOdsText(QString& text);
+    std::string xlsxText(XmlPart& from, const std::string& name);
+    std::string odsText(); // the paragraphs of an ODS cell
+    void appendOdsText(std::string& text);
     bool addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
     bool giveRow(InputRow& row);
     void activate(std::uint32_t row);

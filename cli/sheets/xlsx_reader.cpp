@@ -6,6 +6,8 @@
 
 #include "cli/collection/text_util.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -14,7 +16,7 @@ namespace talumo::batch {
 
 namespace {
 
-// XLSX escapes a character that XML cannot hold as _xHHHH_.
+// XLSX escapes a character that XML cannot hold as _xHHHH_ (a UTF-16 unit each).
 QString unescaped(QString text)
 {
     qsizetype at = text.indexOf(QLatin1String("_x"));
@@ -31,21 +33,29 @@ QString unescaped(QString text)
     return text;
 }
 
+std::string unescaped(std::string text)
+{
+    if (text.find("_x") == std::string::npos)
+        return text;
+    return unescaped(QString::fromStdString(text)).toStdString();
+}
+
 // "AB12" as the zero-based column 27 and row 12; false when it is no cell reference.
-bool parseReference(QStringView ref, std::uint32_t& column, std::uint32_t& row)
+bool parseReference(std::string_view ref, std::uint32_t& column, std::uint32_t& row)
 {
     std::uint64_t c = 0, r = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 0x80; ++i) {
-        c = c * 26 + static_cast<std::uint64_t>(ref.at(i).toUpper().unicode() - 'A' + 1);
+    std::size_t i = 0;
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'));
+         ++i) {
+        c = c * 26 + static_cast<std::uint64_t>((ref[i] & ~0x20) - 'A' + 1);
         if (c > (std::uint64_t{1} << 31))
             return false;
     }
     if (i == 0)
         return false;
-    const qsizetype digits = i;
-    for (; i < ref.size() && ref.at(i).isDigit() && ref.at(i).unicode() < 0x80; ++i) {
-        r = r * 10 + static_cast<std::uint64_t>(ref.at(i).unicode() - '0');
+    const std::size_t digits = i;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) {
+        r = r * 10 + static_cast<std::uint64_t>(ref[i] - '0');
         if (r > (std::uint64_t{1} << 31))
             return false;
     }
@@ -116,11 +126,11 @@ std::string resolvedTarget(const std::string& base, std::string_view target)
 // The parts a workbook's relationships name: empty where one leaves the container.
 // A cell's element as it was read, before its value is made of it.
 struct XlsxCellXml {
-    QString type;  // t: "s" a shared text, "str" a formula's text, "b", "d", "e", "inlineStr"
-    int style = 0; // s: the cell style, which says whether a number is a date
-    QString value; // <v>
+    std::string type;  // t: "s" a shared text, "str" a formula's text, "b", "d", "e", "inlineStr"
+    int style = 0;     // s: the cell style, which says whether a number is a date
+    std::string value; // <v>
     bool hasValue = false, formula = false;
-    QString inlineText; // <is>
+    std::string inlineText; // <is>
     bool hasInline = false;
 };
 
@@ -130,25 +140,24 @@ struct XlsxTargets {
 };
 
 // The text of an <si> or <is> element: its runs' texts, the phonetic guides left out.
-QString SheetSource::State::xlsxText(QXmlStreamReader& reader, const ZipPart& from,
-                                     const std::string& name)
+std::string SheetSource::State::xlsxText(XmlPart& from, const std::string& name)
 {
-    QString text;
+    std::string text;
     int depth = 1, phonetic = 0;
-    while (depth > 0 && step(reader, from, name)) {
-        if (reader.isStartElement()) {
+    while (depth > 0 && step(from, name)) {
+        if (from.isStartElement()) {
             ++depth;
-            if (reader.name() == u"rPh") {
+            if (from.name() == "rPh") {
                 ++phonetic;
-            } else if (reader.name() == u"t" && phonetic == 0) {
-                const QString run = elementText(reader, from, name); // within the row's limit
-                if (text.size() < static_cast<qsizetype>(limits.maxRowBytes))
+            } else if (from.name() == "t" && phonetic == 0) {
+                const std::string run = elementText(from, name); // within the row's limit
+                if (text.size() <= limits.maxRowBytes)
                     text += run;
                 --depth;
             }
-        } else if (reader.isEndElement()) {
+        } else if (from.isEndElement()) {
             --depth;
-            if (reader.name() == u"rPh")
+            if (from.name() == "rPh")
                 --phonetic;
         }
     }
@@ -192,10 +201,9 @@ bool SheetSource::State::mentionsMerges(const std::string& name)
 bool SheetSource::State::openXlsx(const std::string& sheet)
 {
     std::string workbook = "xl/workbook.xml";
-    if (!readPart("_rels/.rels", false, [&](QXmlStreamReader& r) {
-            if (r.name() == u"Relationship" &&
-                r.attributes().value(QLatin1String("Type")).endsWith(u"/officeDocument"))
-                workbook = resolvedTarget({}, utf8(r.attributes().value(QLatin1String("Target"))));
+    if (!readPart("_rels/.rels", false, [&](XmlPart& r) {
+            if (r.name() == "Relationship" && r.attribute("Type").ends_with("/officeDocument"))
+                workbook = resolvedTarget({}, r.attribute("Target"));
         }))
         return false;
     if (workbook.empty())
@@ -207,19 +215,15 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
 
     std::vector<std::string> names, relationships; // the sheets'
     std::vector<bool> hidden;
-    if (!readPart(workbook, true, [&](QXmlStreamReader& r) {
-            if (r.name() == u"sheet") {
-                relationships.emplace_back();
-                for (const QXmlStreamAttribute& a : r.attributes()) {
-                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
-                        relationships.back() = utf8(a.value());
-                }
-                names.push_back(utf8(r.attributes().value(QLatin1String("name"))));
-                const QStringView state = r.attributes().value(QLatin1String("state"));
-                hidden.push_back(state == u"hidden" || state == u"veryHidden");
-            } else if (r.name() == u"workbookPr") {
-                const QStringView v = r.attributes().value(QLatin1String("date1904"));
-                date1904 = v == u"1" || v == u"true";
+    if (!readPart(workbook, true, [&](XmlPart& r) {
+            if (r.name() == "sheet") {
+                relationships.emplace_back(r.attributeInSomeNamespace("id"));
+                names.emplace_back(r.attribute("name"));
+                const std::string_view state = r.attribute("state");
+                hidden.push_back(state == "hidden" || state == "veryHidden");
+            } else if (r.name() == "workbookPr") {
+                const std::string_view v = r.attribute("date1904");
+                date1904 = v == "1" || v == "true";
             }
         }))
         return false;
@@ -241,12 +245,12 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         return false;
 
     sheetPart = target->second;
-    part = openPart(sheetPart, true);
-    if (!part)
+    xml = openPart(sheetPart, true);
+    if (!xml)
         return false;
-    xml.setDevice(part.get());
-    while (step(xml, *part, sheetPart)) {
-        if (xml.isStartElement() && xml.name() == u"sheetData")
+    xml->readAhead(); // nothing else is read from the container after the sheet
+    while (step(*xml, sheetPart)) {
+        if (xml->isStartElement() && xml->name() == "sheetData")
             return true;
     }
     if (!failure.empty())
@@ -259,22 +263,20 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
 bool SheetSource::State::readRelationships(const std::string& base, const std::string& name,
                                            XlsxTargets& targets)
 {
-    return readPart(name, true, [&](QXmlStreamReader& r) {
-        if (r.name() != u"Relationship")
+    return readPart(name, true, [&](XmlPart& r) {
+        if (r.name() != "Relationship")
             return;
-        const QXmlStreamAttributes a = r.attributes();
-        const QStringView type = a.value(QLatin1String("Type"));
-        const std::string target =
-            a.value(QLatin1String("TargetMode")) == u"External"
-                ? std::string()
-                : resolvedTarget(base, utf8(a.value(QLatin1String("Target"))));
-        const std::string id = utf8(a.value(QLatin1String("Id")));
+        const std::string_view type = r.attribute("Type");
+        const std::string target = r.attribute("TargetMode") == "External"
+                                       ? std::string()
+                                       : resolvedTarget(base, r.attribute("Target"));
+        const std::string id(r.attribute("Id"));
         if (!targets.byId.emplace(id, target).second)
             fail("a planilha está danificada: a relação " + quotedForMessage(id) +
                  " do livro aparece duas vezes");
-        if (type.endsWith(u"/sharedStrings"))
+        if (type.ends_with("/sharedStrings"))
             targets.sharedStrings = target;
-        else if (type.endsWith(u"/styles"))
+        else if (type.ends_with("/styles"))
             targets.styles = target;
     });
 }
@@ -285,16 +287,17 @@ bool SheetSource::State::readStyles(const std::string& name)
     std::map<int, QString> formats;
     std::vector<int> styleFormats;
     bool inCellXfs = false;
-    const bool read = readPart(name, false, [&](QXmlStreamReader& r) {
-        if (r.name() == u"numFmt") {
-            formats[r.attributes().value(QLatin1String("numFmtId")).toInt()] =
-                r.attributes().value(QLatin1String("formatCode")).toString();
-        } else if (r.name() == u"cellXfs") {
+    const bool read = readPart(name, false, [&](XmlPart& r) {
+        if (r.name() == "numFmt") {
+            const std::string_view code = r.attribute("formatCode");
+            formats[asBytes(r.attribute("numFmtId")).toInt()] =
+                QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+        } else if (r.name() == "cellXfs") {
             inCellXfs = true;
-        } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
+        } else if (r.name() == "cellStyleXfs" || r.name() == "dxfs") {
             inCellXfs = false;
-        } else if (r.name() == u"xf" && inCellXfs) {
-            styleFormats.push_back(r.attributes().value(QLatin1String("numFmtId")).toInt());
+        } else if (r.name() == "xf" && inCellXfs) {
+            styleFormats.push_back(asBytes(r.attribute("numFmtId")).toInt());
         }
         if (formats.size() > limits.maxStyles || styleFormats.size() > limits.maxStyles)
             fail("a planilha tem mais de " + std::to_string(limits.maxStyles) +
@@ -309,15 +312,14 @@ bool SheetSource::State::readStyles(const std::string& name)
 
 bool SheetSource::State::readSharedStrings(const std::string& name)
 {
-    const std::unique_ptr<ZipPart> p = openPart(name, false);
+    const std::unique_ptr<XmlPart> p = openPart(name, false);
     if (!p)
         return failure.empty();
-    QXmlStreamReader reader(p.get());
     std::uint64_t held = 0;
-    while (step(reader, *p, name)) {
-        if (!reader.isStartElement() || reader.name() != u"si")
+    while (step(*p, name)) {
+        if (!p->isStartElement() || p->name() != "si")
             continue;
-        shared.push_back(utf8(xlsxText(reader, *p, name)));
+        shared.push_back(xlsxText(*p, name));
         earn(1, shared.back().size());
         held += shared.back().size() + sizeof(std::string);
         if (held > limits.maxSharedStrings) {
@@ -342,22 +344,22 @@ bool SheetSource::State::readMerges(const std::string& name)
     zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         return fail("não foi possível ler a parte " + name + " da planilha");
-    ZipPart first(file, pass, limits.maxMarkupGap);
-    QXmlStreamReader reader(&first);
-    while (step(reader, first, name)) {
+    XmlPart first(file, pass, limits.maxMarkupGap, limits.maxDepth);
+    while (step(first, name)) {
         // As in the rows' pass, markup is earned by the rows and cells it holds, text by itself.
-        if (reader.isCharacters())
-            pass.earned += static_cast<std::uint64_t>(reader.text().size());
-        if (reader.isStartElement() &&
-            (reader.name() == u"row" || reader.name() == u"c" || reader.name() == u"mergeCell"))
+        if (first.isCharacters())
+            pass.earned += first.text().size();
+        if (first.isStartElement() &&
+            (first.name() == "row" || first.name() == "c" || first.name() == "mergeCell"))
             pass.earned += limits.markupPerCell;
-        if (!reader.isStartElement() || reader.name() != u"mergeCell")
+        if (!first.isStartElement() || first.name() != "mergeCell")
             continue;
-        const QStringView ref = reader.attributes().value(QLatin1String("ref"));
-        const qsizetype colon = ref.indexOf(u':');
+        const std::string_view ref = first.attribute("ref");
+        const std::size_t colon = ref.find(':');
         Merge m{};
-        if (colon < 0 || !parseReference(ref.left(colon), m.firstColumn, m.firstRow) ||
-            !parseReference(ref.mid(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
+        if (colon == std::string_view::npos ||
+            !parseReference(ref.substr(0, colon), m.firstColumn, m.firstRow) ||
+            !parseReference(ref.substr(colon + 1), m.lastColumn, m.lastRow) || m.firstRow == 0 ||
             m.lastRow < m.firstRow || m.lastColumn < m.firstColumn)
             continue;
         if (!addMerge(std::move(m)))
@@ -370,44 +372,154 @@ bool SheetSource::State::readMerges(const std::string& name)
     return true;
 }
 
+// The rows of the XLSX sheet's data, taken as expat parses them (XmlPart::Listener): a <row> at
+// any depth, its <c> cells at any depth within it to the first </row>, and in each cell its value,
+// formula and inline text, every other element passed over whole.
+struct XlsxRowReader final : XmlPart::Listener {
+    explicit XlsxRowReader(SheetSource::State& state) : s(state) {}
+    void startElement(XmlPart& part) override;
+    void endElement(XmlPart& part) override;
+    void characters(XmlPart& part) override;
+
+    SheetSource::State& s;
+    enum class At { Sheet, Row, Cell } at = At::Sheet;
+    enum class Child { None, Value, Formula, Inline, Other } child = Child::None; // in the cell
+    int childDepth = 0; // elements open from the cell's child down, the child included
+    int phonetic = 0;   // in <is>: phonetic guides open, whose text is not the cell's
+    int runDepth = 0;   // in <is>: the depth of the <t> run open, 0 if none
+    std::string run;
+    std::uint32_t column = 0; // the one after the cell before
+    XlsxCellXml cell;
+    bool rowDone = false, sheetDone = false;
+};
+
+void XlsxRowReader::startElement(XmlPart& part)
+{
+    const std::string_view name = part.name();
+    if (at == At::Sheet) {
+        if (name != "row")
+            return;
+        if (!s.xlsxRowNumber())
+            return part.stop();
+        s.earn(1, 0);
+        s.cells.clear();
+        s.notesOfRow.clear();
+        column = 0;
+        at = At::Row;
+    } else if (at == At::Row) {
+        if (name != "c")
+            return;
+        if (!s.xlsxCell(column, cell))
+            return part.stop();
+        at = At::Cell;
+    } else if (child == Child::None) {
+        childDepth = 1;
+        if (name == "v") {
+            child = Child::Value;
+            cell.value.clear();
+        } else if (name == "f") {
+            child = Child::Formula;
+            cell.formula = true;
+        } else if (name == "is") {
+            child = Child::Inline;
+            cell.inlineText.clear();
+            phonetic = runDepth = 0;
+        } else {
+            child = Child::Other;
+        }
+    } else {
+        ++childDepth;
+        if (child == Child::Inline && runDepth == 0) {
+            if (name == "rPh") {
+                ++phonetic;
+            } else if (name == "t" && phonetic == 0) {
+                runDepth = childDepth;
+                run.clear();
+            }
+        }
+    }
+}
+
+void XlsxRowReader::endElement(XmlPart& part)
+{
+    if (at == At::Sheet) {
+        if (part.name() == "sheetData") {
+            sheetDone = true;
+            part.pause();
+        }
+    } else if (at == At::Row) {
+        if (part.name() == "row") {
+            rowDone = true;
+            at = At::Sheet;
+            part.pause();
+        }
+    } else if (child == Child::None) { // the cell's end
+        CellValue value;
+        if (!s.xlsxCellValue(cell, column, value) || !s.addCell(column, value))
+            return part.stop();
+        ++column;
+        at = At::Row;
+    } else {
+        if (child == Child::Inline) {
+            if (runDepth == childDepth) {
+                if (cell.inlineText.size() <= s.limits.maxRowBytes)
+                    cell.inlineText += run;
+                runDepth = 0;
+            } else if (runDepth == 0 && part.name() == "rPh") {
+                --phonetic;
+            }
+        }
+        if (--childDepth > 0)
+            return;
+        if (child == Child::Value) {
+            cell.hasValue = !cell.value.empty(); // an empty value is none (openpyxl writes one
+                                                 // with a formula)
+        } else if (child == Child::Inline) {
+            cell.inlineText = unescaped(std::move(cell.inlineText));
+            cell.hasInline = true;
+        }
+        child = Child::None;
+    }
+}
+
+// Text within a row's limit (one byte past it kept, to say the row was cut).
+void XlsxRowReader::characters(XmlPart& part)
+{
+    std::string* text = child == Child::Value                     ? &cell.value
+                        : child == Child::Inline && runDepth != 0 ? &run
+                                                                  : nullptr;
+    const std::size_t limit = s.limits.maxRowBytes + 1;
+    if (at == At::Cell && text && text->size() < limit)
+        text->append(part.text().substr(0, limit - text->size()));
+}
+
 // The next row of the XLSX sheet into `cells`; false at the end of its data or on a failure.
 bool SheetSource::State::xlsxRow()
 {
-    const std::string& partName = sheetPart;
-    while (step(xml, *part, partName)) {
-        if (xml.isEndElement() && xml.name() == u"sheetData")
+    if (!xlsxRows)
+        xlsxRows = std::make_shared<XlsxRowReader>(*this);
+    XlsxRowReader& r = *xlsxRows;
+    r.rowDone = false;
+    while (!r.rowDone) {
+        if (r.sheetDone || !failure.empty())
             return false;
-        if (!xml.isStartElement() || xml.name() != u"row")
-            continue;
-        if (!xlsxRowNumber())
-            return false;
-        earn(1, 0);
-        cells.clear();
-        std::uint32_t column = 0;
-        notesOfRow.clear();
-        while (step(xml, *part, partName)) {
-            if (xml.isEndElement() && xml.name() == u"row")
-                break;
-            if (!xml.isStartElement() || xml.name() != u"c")
-                continue;
-            if (!xlsxCell(column))
-                return false;
-        }
-        return failure.empty();
+        if (!xml->pump(r))
+            return stepEnded(*xml, sheetPart);
     }
-    return false;
+    return failure.empty();
 }
 
 // The number of the <row> just started, after the row before and within the format's rows.
 bool SheetSource::State::xlsxRowNumber()
 {
-    const QStringView r = xml.attributes().value(QLatin1String("r"));
+    const std::string_view r = xml->attribute("r");
     std::uint32_t number = rowNumber + 1;
-    if (!r.isEmpty()) {
+    if (!r.empty()) {
         bool ok = false;
-        const qulonglong given = r.toULongLong(&ok);
+        const qulonglong given = wholeNumber(r, &ok);
         if (!ok || given <= rowNumber)
-            return fail("a planilha está danificada: a linha " + utf8(r) + " vem fora de ordem");
+            return fail("a planilha está danificada: a linha " + std::string(r) +
+                        " vem fora de ordem");
         number = given > limits.maxRows ? limits.maxRows + 1 : static_cast<std::uint32_t>(given);
     }
     if (number > limits.maxRows) {
@@ -418,96 +530,63 @@ bool SheetSource::State::xlsxRowNumber()
     return true;
 }
 
-// The <c> element just started, as the row's cell of `column` or the one its reference names;
-// `column` moves past it.
-bool SheetSource::State::xlsxCell(std::uint32_t& column)
+// The <c> element just started, as the row's cell of `column` or the one its reference names,
+// its type and style into `c`.
+bool SheetSource::State::xlsxCell(std::uint32_t& column, XlsxCellXml& c)
 {
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QStringView ref = attributes.value(QLatin1String("r"));
+    const std::string_view ref = xml->attribute("r");
     std::uint32_t refRow = 0;
     const std::uint32_t least = column; // the one after the cell before
-    if (!ref.isEmpty() && !parseReference(ref, column, refRow))
-        return fail("a planilha está danificada: a célula " + utf8(ref) +
+    if (!ref.empty() && !parseReference(ref, column, refRow))
+        return fail("a planilha está danificada: a célula " + std::string(ref) +
                     " não tem um nome válido");
     // A cell twice in a row would give one column two values, and readers differ on
     // which is shown.
     if (column < least)
-        return fail("a planilha está danificada: a célula " + utf8(ref) +
+        return fail("a planilha está danificada: a célula " + std::string(ref) +
                     " vem fora de ordem ou repetida na sua linha");
     if (column >= limits.maxColumns)
         return fail("a planilha tem colunas além da " + std::to_string(limits.maxColumns) +
                     ", o limite do formato");
-    XlsxCellXml c;
-    c.type = attributes.value(QLatin1String("t")).toString();
-    c.style = attributes.value(QLatin1String("s")).toInt();
-    readXlsxCell(c);
-    if (!failure.empty())
-        return false;
-    CellValue cell;
-    if (!xlsxCellValue(c, column, cell))
-        return false;
-    if (!addCell(column, cell))
-        return false;
-    ++column;
+    c.type = xml->attribute("t");
+    c.style = wholeInt(xml->attribute("s"));
+    c.value.clear();
+    c.inlineText.clear();
+    c.hasValue = c.formula = c.hasInline = false;
     return true;
-}
-
-// The children of a <c> element: its value, its formula, its inline text.
-void SheetSource::State::readXlsxCell(XlsxCellXml& c)
-{
-    const std::string& partName = sheetPart;
-    while (step(xml, *part, partName)) {
-        if (xml.isEndElement() && xml.name() == u"c")
-            break;
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"v") {
-            c.value = elementText(xml, *part, partName);
-            c.hasValue = !c.value.isEmpty(); // an empty value is none (openpyxl writes one with
-                                             // a formula)
-        } else if (xml.name() == u"f") {
-            c.formula = true;
-            skip(xml, *part, partName);
-        } else if (xml.name() == u"is") {
-            c.inlineText = xlsxText(xml, *part, sheetPart);
-            c.hasInline = true;
-        } else {
-            skip(xml, *part, partName);
-        }
-    }
 }
 
 // What a cell holds, by its type and style; false when it names a shared text that is not there.
 bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell)
 {
-    if (c.hasInline || c.type == u"inlineStr") {
-        cell.text = utf8(c.inlineText);
+    if (c.hasInline || c.type == "inlineStr") {
+        cell.text = c.inlineText;
     } else if (!c.hasValue) {
         if (c.formula) {
             notesOfRow.emplace_back(column, columnLetters(column) + std::to_string(rowNumber));
         }
-    } else if (c.type == u"s") {
+    } else if (c.type == "s") {
         bool ok = false;
-        const qulonglong index = c.value.toULongLong(&ok);
+        const qulonglong index = wholeNumber(c.value, &ok);
         if (!ok || index >= shared.size())
             return fail("a planilha está danificada: a célula " + columnLetters(column) +
                         std::to_string(rowNumber) + " aponta para um texto que não existe");
         cell.text = shared[index];
-    } else if (c.type == u"str" || c.type == u"e") {
-        cell.text = utf8(unescaped(c.value));
-    } else if (c.type == u"b") {
+    } else if (c.type == "str" || c.type == "e") {
+        cell.text = unescaped(c.value);
+    } else if (c.type == "b") {
         cell.type = CellType::Boolean;
-        cell.number = c.value.trimmed() == u"1" ? 1.0 : 0.0;
+        cell.number = QString::fromStdString(c.value).trimmed() == u"1" ? 1.0 : 0.0;
         cell.text = cell.number != 0.0 ? "VERDADEIRO" : "FALSO";
-    } else if (c.type == u"d") {
-        if (const auto serial = serialOfIso(utf8(c.value))) {
+    } else if (c.type == "d") {
+        if (const auto serial = serialOfIso(c.value)) {
             cell.type = CellType::Date;
             cell.number = *serial;
             cell.text = isoOfSerial(*serial);
         } else {
-            cell.text = utf8(c.value);
+            cell.text = c.value;
         }
-    } else if (const auto n = numberOf(utf8(c.value))) {
+    } else if (const auto n = numberOf(c.value)) {
         const bool date = c.style >= 0 && static_cast<std::size_t>(c.style) < dateStyles.size() &&
                           dateStyles[static_cast<std::size_t>(c.style)];
         const double serial = *n + (date1904 ? 1462.0 : 0.0);
@@ -521,7 +600,7 @@ bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t colum
             cell.text = shortest(*n);
         }
     } else {
-        cell.text = utf8(c.value); // a number cell whose value is no number: kept as text
+        cell.text = c.value; // a number cell whose value is no number: kept as text
     }
     return true;
 }

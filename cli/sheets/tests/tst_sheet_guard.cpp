@@ -175,6 +175,8 @@ private slots:
     void spreadsheetOnStandardInput();
     void inflationEarnedByCells_data();
     void inflationEarnedByCells();
+    void namespacesInScope_data();
+    void namespacesInScope();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -454,6 +456,49 @@ void TestSheetGuard::inflationEarnedByCells()
     QCOMPARE(read, rowsRead);
     QCOMPARE(source.failure().empty(), said.isEmpty());
     QVERIFY2(QString::fromStdString(source.failure()).contains(said), source.failure().c_str());
+}
+
+// A sheet's elements are known by their names in any prefix the XML declares, and a prefix is
+// known only within the element that declares it: one used outside is refused as XML.
+void TestSheetGuard::namespacesInScope_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("said"); // the refusal; none: the skull is read
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const auto prefixed = [](QByteArray xml, const QByteArray& prefix) {
+        for (const char* name : {"row", "c", "v", "is", "t"}) {
+            xml.replace("<" + QByteArray(name) + ">", "<" + prefix + name + ">")
+                .replace("<" + QByteArray(name) + " ", "<" + prefix + name + " ")
+                .replace("</" + QByteArray(name) + ">", "</" + prefix + name + ">");
+        }
+        return xml;
+    };
+    const QByteArray skullRow = prefixed(kSkull, "y:");
+    const QByteArray scoped =
+        QByteArray(skullRow).replace("<y:row r=\"2\">", "<y:row r=\"2\" xmlns:y=\"" + main + "\">");
+    QTest::newRow("prefixed") << "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>" +
+                                     prefixed(kHeader, "x:") + prefixed(kSkull, "x:") +
+                                     "</x:sheetData></x:worksheet>"
+                              << QString();
+    QTest::newRow("declared in its row") << worksheet(kHeader + scoped) << QString();
+    QTest::newRow("not declared") << worksheet(kHeader + skullRow)
+                                  << "não é XML válido (linha 1: O prefixo de um espaço";
+    QTest::newRow("declared in the row before")
+        << worksheet(kHeader + scoped + QByteArray(skullRow).replace("r=\"2\"", "r=\"3\""))
+        << "não é XML válido (linha 1: O prefixo de um espaço";
+}
+
+void TestSheetGuard::namespacesInScope()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, said);
+    const QString in = path(QStringLiteral("entrada.xlsx"));
+    writeZip(in, xlsx(sheet));
+    const Output o = cli({QStringLiteral("--entrada"), in});
+    QCOMPARE(o.exitCode, said.isEmpty() ? 0 : 2);
+    QVERIFY2(o.errText().contains(said), qPrintable(o.errText()));
+    if (said.isEmpty())
+        QVERIFY2(o.out.split('\n').value(1).startsWith("34,41,93,122,"), o.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSheetGuard)
