@@ -109,6 +109,7 @@ private:
     Scratch scratch_;
     std::uint32_t maxRows_;
     int fd_ = -1;
+    std::string assembled_; // on Windows, the assembled workbook's name while it has one
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
