@@ -582,6 +582,11 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 {
     if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
+    // The report opens no window, so the display scaling that the Windows platform could not set
+    // (wine, or an older Windows, has no per-monitor scaling of the second kind) is nothing to
+    // tell.
+    if (message.startsWith(QLatin1String("SetProcessDpiAwarenessContext(")))
+        return;
     if (qtHandler) {
         qtHandler(type, context, message);
         return;

@@ -152,8 +152,14 @@ bool OutputFile::open(const std::string& path, Options options)
 {
     options_ = std::move(options);
     name_ = path;
-    target_ = path;
+    // The whole path: the temporary goes beside the target, and ReplaceFileW is given no
+    // relative name (wine's takes it for a folder).
     const std::wstring wide = wideName(path);
+    std::wstring full(32768, L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(length > 0 && length < 32768 ? length : 0);
+    target_ = full.empty() ? path : utf8Name(full);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
