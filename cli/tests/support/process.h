@@ -14,9 +14,9 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <QDir>
 #include <optional>
 #ifdef _WIN32
-#include <QDir>
 #include <QThread>
 #include <string>
 #include <windows.h>
@@ -137,6 +137,23 @@ inline Output runHostTool(const QString& name, const QStringList& args, const QS
     options.workingDirectory = dir;
     return run(hostTool(name), args, options);
 #endif
+}
+
+// The standard output of host tool `name` run on `args`, or an empty string when it failed. An
+// argument that names an existing file by its whole path is given as the file's own name, the
+// tool running in the file's folder (see runHostTool()).
+inline QString hostToolOutput(const QString& name, QStringList args)
+{
+    QString dir = QDir::currentPath();
+    for (QString& arg : args) {
+        const QFileInfo file(arg);
+        if (file.isAbsolute() && file.isFile()) {
+            dir = file.path();
+            arg = file.fileName();
+        }
+    }
+    const Output o = runHostTool(name, args, dir);
+    return o.exitCode == 0 ? QString::fromUtf8(o.out) : QString();
 }
 
 // Writes the whole file; a failure fails the test (and the caller may check the result too).
