@@ -48,8 +48,15 @@ Output run(const QList<QByteArray>& args, const QString& dir,
     // Windows passes arguments as UTF-16 text, so no shell is needed (nor can bytes that are not
     // UTF-8 be passed).
     QStringList text;
-    for (const QByteArray& a : args)
-        text.append(QString::fromUtf8(a));
+    for (const QByteArray& a : args) {
+        // The three bytes of a surrogate are, on Windows, a surrogate without its pair.
+        if (a.size() == 3 && static_cast<unsigned char>(a[0]) == 0xED &&
+            static_cast<unsigned char>(a[1]) >= 0xA0)
+            text.append(
+                QChar(static_cast<char16_t>(0xD000 | ((a[1] & 0x3F) << 6) | (a[2] & 0x3F))));
+        else
+            text.append(QString::fromUtf8(a));
+    }
     talumo::tests::RunOptions windows;
     windows.environment = env;
     windows.workingDirectory = dir;
@@ -292,7 +299,9 @@ void TestReportInputs::refused()
     QFETCH(QString, stderrHas);
 #ifdef _WIN32
     for (const QByteArray& a : args) {
-        if (!QUtf8StringView(a).isValidUtf8())
+        const bool surrogate = a.size() == 3 && static_cast<unsigned char>(a[0]) == 0xED &&
+                               static_cast<unsigned char>(a[1]) >= 0xA0;
+        if (!surrogate && !QUtf8StringView(a).isValidUtf8())
             QSKIP("Windows arguments are UTF-16 text: none is bytes that are not UTF-8");
     }
 #endif
