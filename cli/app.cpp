@@ -7,6 +7,7 @@
 #include "cli/collection/batch.h"
 #include "cli/collection/csv_rows.h"
 #include "cli/collection/exit_status.h"
+#include "cli/collection/native_file.h"
 #include "cli/collection/output_file.h"
 #include "cli/collection/parallel_run.h"
 #include "cli/collection/runner.h"
@@ -40,8 +41,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace talumo::batch {
 
@@ -161,14 +160,14 @@ QString openError(int error)
 bool isFolder(const QString& path)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(pathBytes(path).toStdString()), ec);
+    return std::filesystem::is_directory(fileSystemPath(pathBytes(path).toStdString()), ec);
 }
 
 // Whether two paths name one file: the same name, a hard link or a symbolic link to it.
 bool samePath(const QString& a, const QString& b)
 {
-    const std::filesystem::path pa(pathBytes(a).toStdString());
-    const std::filesystem::path pb(pathBytes(b).toStdString());
+    const std::filesystem::path pa = fileSystemPath(pathBytes(a).toStdString());
+    const std::filesystem::path pb = fileSystemPath(pathBytes(b).toStdString());
     std::error_code ec;
     const bool same = std::filesystem::equivalent(pa, pb, ec);
     if (!ec)
@@ -183,12 +182,7 @@ bool samePath(const QString& a, const QString& b)
 // A pipe or a terminal is no file that the output could replace or grow.
 bool sameFile(std::FILE* in, int out, const QString& path = QString())
 {
-    struct stat a {};
-    struct stat b {};
-    if (::fstat(fileno(in), &a) != 0 || !S_ISREG(a.st_mode))
-        return false;
-    const int got = out >= 0 ? ::fstat(out, &b) : ::stat(pathBytes(path).constData(), &b);
-    return got == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return sameOpenFile(fileno(in), out, pathBytes(path).toStdString());
 }
 
 // The observations the report prints: the option's text, or the file's, read as UTF-8.
@@ -200,7 +194,7 @@ Observations readObservations(const Request& request)
     if (isFolder(request.observationsFile))
         return {{}, QStringLiteral("%1: %2").arg(path, openError(EISDIR))};
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(pathBytes(request.observationsFile).constData(), "rb"), &std::fclose);
+        openFile(pathBytes(request.observationsFile).toStdString(), "rb"), &std::fclose);
     if (!file)
         return {{}, QStringLiteral("%1: %2").arg(path, openError(errno))};
     // Four bytes a character at most, and a byte order mark: a longer file is too long.
@@ -367,7 +361,7 @@ bool openInput(const Request& request, const QString& inName, CollectionInput& i
     } else {
         if (isFolder(inPath))
             return failIn(openError(EISDIR));
-        input.owned.reset(std::fopen(pathBytes(inPath).constData(), "rb"));
+        input.owned.reset(openFile(pathBytes(inPath).toStdString(), "rb"));
         if (!input.owned)
             return failIn(openError(errno));
         input.in = input.owned.get();
@@ -411,7 +405,7 @@ bool openOutput(const Request& request, std::FILE* in, StandardOutput& standardO
         return false;
     }
     // Appended to its own input, the run would read what it writes, without end.
-    if (!toFile && !request.validate && sameFile(in, STDOUT_FILENO)) {
+    if (!toFile && !request.validate && sameFile(in, fileno(stdout))) {
         say(QStringLiteral("a saída padrão é o próprio arquivo de entrada; grave a saída em outro "
                            "arquivo (-o ARQUIVO)"));
         return false;
@@ -588,6 +582,11 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 {
     if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
+    // The report opens no window, so the display scaling that the Windows platform could not set
+    // (wine, or an older Windows, has no per-monitor scaling of the second kind) is nothing to
+    // tell.
+    if (message.startsWith(QLatin1String("SetProcessDpiAwarenessContext(")))
+        return;
     if (qtHandler) {
         qtHandler(type, context, message);
         return;
@@ -599,9 +598,11 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int runCommand(int argc, char** argv)
 {
+#ifdef SIGXFSZ
     // Past a file size limit (ulimit -f), a write fails with EFBIG and is told like any other,
     // instead of the signal ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     qtHandler = qInstallMessageHandler(filterQtMessages);
     bool wantsReport = false;
     for (int i = 1; i < argc; ++i) {
@@ -611,11 +612,19 @@ int runCommand(int argc, char** argv)
         if (arg == "--relatorio" || arg.starts_with("--relatorio="))
             wantsReport = true;
     }
-    // The report is drawn with the GUI module's fonts and painter, but never needs a display.
+    // The report is drawn with the GUI module's fonts and painter, but never needs a display. On
+    // Windows the offscreen platform has no font database that takes the carried faces: the
+    // Windows platform does, with FreeType (the engine of Linux), and shows no window either.
     std::unique_ptr<QCoreApplication> app;
     if (wantsReport) {
+#ifdef _WIN32
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty() || platform == "offscreen")
+            qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#else
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/arguments.h"
 
+#include "cli/signing.h"
+
 #include "estimation/measurement.h"
 
 #include <QCommandLineParser>
@@ -422,6 +424,10 @@ Refusal checkReport(const QCommandLineParser& parser, const Options& o, Request&
     if (parser.isSet(o.report) && r.caseId.trimmed().isEmpty() && r.caseFile.isEmpty() &&
         r.labFile.isEmpty())
         return QStringLiteral("o relatório precisa da identificação do caso: --caso ID");
+    if (!signingAvailable() &&
+        (parser.isSet(o.sign) || parser.isSet(o.nss) || parser.isSet(o.pinDescriptor)))
+        return QStringLiteral("esta versão do talumo-cli não assina o laudo (--assinar, --nss e "
+                              "--pin-fd): assine-o com o talumo-cli para Linux");
     if (parser.isSet(o.sign) && r.signNick.trimmed().isEmpty())
         return QStringLiteral("--assinar: dê o apelido do certificado no banco NSS");
     if ((parser.isSet(o.nss) || parser.isSet(o.pinDescriptor)) && !parser.isSet(o.sign))

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/case_file.h"
 
+#include "cli/collection/native_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +16,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
 
 namespace talumo::batch {
 
@@ -86,11 +88,11 @@ QString errnoText(int error)
 QString readBounded(const QString& path, qsizetype limit, QByteArray& bytes)
 {
     const QString shown = shownPath(path);
-    struct stat info {};
-    if (::stat(pathBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileSystemPath(pathBytes(path).toStdString()), ec))
         return QStringLiteral("%1: é uma pasta, não um arquivo").arg(shown);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(pathBytes(path).constData(), "rb"), &std::fclose);
+        openFile(pathBytes(path).toStdString(), "rb"), &std::fclose);
     if (!file)
         return QStringLiteral("%1: %2").arg(shown, errnoText(errno));
     bytes.resize(limit + 1);

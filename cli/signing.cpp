@@ -361,6 +361,11 @@ QByteArray pdfString(const QString& text)
 
 } // namespace
 
+bool signingAvailable()
+{
+    return true;
+}
+
 SignedPdf signPdf(const QByteArray& pdf, const Signing& signing)
 {
     const auto refuse = [](const QString& why) { return SignedPdf{{}, why}; };

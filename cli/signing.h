@@ -30,4 +30,7 @@ struct SignedPdf {
 // command line, and wiped from memory once given to NSS.
 SignedPdf signPdf(const QByteArray& pdf, const Signing& signing);
 
+// Whether this build signs at all: the Windows build has no NSS (signing_unavailable.cpp).
+bool signingAvailable();
+
 } // namespace talumo::batch

@@ -13,7 +13,7 @@
 //    replaced;
 //  - a folder, a block device, a socket or a symbolic link to nothing is refused.
 // Every write is checked, and so are the sync and the close before the commit.
-// Pure POSIX, no Qt.
+// Pure POSIX, no Qt; output_file_windows.cpp is the Windows form, with the same promises.
 
 #include <cstddef>
 #include <functional>

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/sheets/sheet_reader.h"
 
+#include "cli/collection/native_file.h"
 #include "cli/collection/output_file.h"
 #include "cli/collection/text_util.h"
 
@@ -406,7 +407,7 @@ bool SheetSource::open(const std::string& path, const std::string& sheet)
         return s.fail(zipFailure(error));
     }
     std::error_code ec;
-    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    const std::uint64_t size = std::filesystem::file_size(fileSystemPath(path), ec);
     return s.start(ec ? 0 : size, sheet);
 }
 

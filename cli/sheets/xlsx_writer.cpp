@@ -17,8 +17,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "cli/collection/native_file.h"
+
+#include <io.h>
+#include <mutex>
+#include <random>
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 namespace talumo::batch {
 
@@ -205,6 +214,94 @@ void note(Scratch& scratch, int error, const char* doing)
     }
 }
 
+#ifdef _WIN32
+// On Windows a temporary is a file that the system removes when it is closed or the process
+// ends (FILE_FLAG_DELETE_ON_CLOSE), in the folder of --temporarios or in %TEMP%. Windows has no
+// stdio stream over functions of the program's own: the library's writes into it are checked
+// when the assembled workbook is read back (verify()), which a lost write fails.
+
+std::string defaultTemporaryFolder()
+{
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
+    std::wstring wide(folder, n);
+    while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/'))
+        wide.pop_back();
+    return utf8Name(wide);
+}
+
+// Where the temporaries are, for a message.
+std::string placeName(const XlsxScratch& where)
+{
+    return "em " + (where.folder.empty() ? defaultTemporaryFolder() : where.folder);
+}
+
+// A new file "talumo-xlsx-XXXXXX.tmp" in `folder`, its name in `name`; INVALID_HANDLE_VALUE with
+// errno.
+HANDLE newTemporary(const std::string& folder, DWORD access, DWORD share, DWORD flags,
+                    std::string& name)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    static std::mutex lock;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "\\talumo-xlsx-";
+        {
+            const std::lock_guard guard(lock);
+            for (int i = 0; i < 6; ++i)
+                name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        }
+        name += ".tmp";
+        const HANDLE file = ::CreateFileW(wideName(name).c_str(), access, share, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | flags, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        errno = errnoOf(::GetLastError());
+        if (errno != EEXIST)
+            return INVALID_HANDLE_VALUE;
+    }
+    errno = EEXIST;
+    return INVALID_HANDLE_VALUE;
+}
+
+// A temporary that goes when it is closed, open for reading and writing; -1 with errno.
+int unnamedFile(const std::string& folder)
+{
+    std::string name;
+    const HANDLE file = newTemporary(folder, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_DELETE, FILE_FLAG_DELETE_ON_CLOSE, name);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (fd < 0)
+        ::CloseHandle(file);
+    return fd;
+}
+
+// The assembled workbook has a name while the library writes it (the library opens it by name,
+// and cannot share it with a file that goes on closing): Ctrl+C removes it.
+std::mutex assembledLock;
+std::vector<std::wstring> assembledNames;
+
+BOOL WINAPI removeAssembled(DWORD)
+{
+    const std::lock_guard guard(assembledLock);
+    for (const std::wstring& name : assembledNames)
+        ::DeleteFileW(name.c_str());
+    return FALSE;
+}
+
+void forgetAssembled(std::string& name)
+{
+    if (name.empty())
+        return;
+    const std::wstring wide = wideName(name);
+    ::DeleteFileW(wide.c_str());
+    const std::lock_guard guard(assembledLock);
+    std::erase(assembledNames, wide);
+    name.clear();
+}
+
+#else
 struct ScratchFile {
     int fd;
     Scratch* scratch;
@@ -295,6 +392,8 @@ int unnamedFile(bool memory, const std::string& folder)
     return named;
 }
 
+#endif
+
 // Closes the temporaries the library left open once it is done with them.
 void closeLeftOpen(Scratch& scratch)
 {
@@ -318,6 +417,9 @@ XlsxRowWriter::~XlsxRowWriter()
     closeLeftOpen(scratch_);
     if (fd_ >= 0)
         ::close(fd_);
+#ifdef _WIN32
+    forgetAssembled(assembled_);
+#endif
 }
 
 bool XlsxRowWriter::fail(std::string reason)
@@ -350,6 +452,38 @@ bool XlsxRowWriter::check(int error)
 bool XlsxRowWriter::open(const XlsxScratch& scratch)
 {
     scratch_.where = scratch;
+#ifdef _WIN32
+    if (scratch.memory)
+        return fail("--temporarios memoria: no Windows os dados temporários da planilha XLSX vão "
+                    "para uma pasta; dê uma pasta ou deixe a opção de fora (a pasta %TEMP%)");
+    // The assembled workbook: a file of its own in the temporaries' folder, which the library
+    // opens by name (its short name, which has no character outside the system's code page).
+    const std::string folder = scratch.folder.empty() ? defaultTemporaryFolder() : scratch.folder;
+    static std::once_flag handler;
+    std::call_once(handler, [] { ::SetConsoleCtrlHandler(removeAssembled, TRUE); });
+    {
+        const std::lock_guard guard(assembledLock);
+        const HANDLE file =
+            newTemporary(folder, GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, assembled_);
+        if (file != INVALID_HANDLE_VALUE) {
+            assembledNames.push_back(wideName(assembled_));
+            fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+            if (fd_ < 0)
+                ::CloseHandle(file);
+        } else {
+            assembled_.clear();
+        }
+    }
+    if (fd_ < 0)
+        return fail("não foi possível criar o arquivo temporário da planilha XLSX " +
+                    placeName(scratch) + ": " + errorText(errno));
+    std::wstring shortName(MAX_PATH + 1, L'\0');
+    const std::wstring longName = wideName(assembled_);
+    const DWORD length = ::GetShortPathNameW(longName.c_str(), shortName.data(), MAX_PATH + 1);
+    shortName.resize(length > 0 && length <= MAX_PATH ? length : 0);
+    const std::string path = shortName.empty() ? assembled_ : utf8Name(shortName);
+#else
     // The assembled workbook: in memory unless a folder was chosen; without memory files, an
     // unnamed file in the temporary folder does as well.
     const bool inMemory = scratch.memory || scratch.folder.empty();
@@ -361,6 +495,7 @@ bool XlsxRowWriter::open(const XlsxScratch& scratch)
                     placeName(scratch) + ": " + errorText(errno));
     // The library opens the file by name; the descriptor's name in /proc opens the same file.
     const std::string path = "/proc/self/fd/" + std::to_string(fd_);
+#endif
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     ScratchScope scope(scratch_);
@@ -615,7 +750,11 @@ bool XlsxRowWriter::finish(OutputFile& out)
     const int error = errno;
     closeLeftOpen(scratch_);
     if (closed != LXW_NO_ERROR && scratch_.error == 0 &&
-        (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO || error == ENOMEM)) {
+        (error == ENOSPC || error == EFBIG || error == EIO || error == ENOMEM
+#ifdef EDQUOT
+         || error == EDQUOT
+#endif
+         )) {
         // The zip library's own write into the assembled workbook failed.
         const XlsxScratch& w = scratch_.where;
         return fail("não foi possível montar a planilha XLSX " +
@@ -704,6 +843,19 @@ extern "C" FILE* lxw_tmpfile(char*)
         return std::tmpfile(); // another user of the library in this process
     ++scratch->files;
     const XlsxScratch& where = scratch->where;
+#ifdef _WIN32
+    const int fd = unnamedFile(where.folder.empty() ? defaultTemporaryFolder() : where.folder);
+    if (fd < 0) {
+        note(*scratch, errno, "criar");
+        return nullptr;
+    }
+    FILE* stream = ::_fdopen(fd, "w+b");
+    if (!stream) {
+        note(*scratch, errno, "criar");
+        ::close(fd);
+    }
+    return stream;
+#else
     const int fd =
         unnamedFile(where.memory, where.folder.empty() ? defaultTemporaryFolder() : where.folder);
     if (fd < 0) {
@@ -722,4 +874,5 @@ extern "C" FILE* lxw_tmpfile(char*)
     file->stream = stream;
     scratch->open.push_back(stream);
     return stream;
+#endif
 }

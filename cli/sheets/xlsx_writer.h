@@ -19,7 +19,9 @@
 // an unnamed file in the folder XlsxScratch names (or in memory), every read and write of it is
 // checked, and the first failure fails the workbook. Before the copy, the finished container is
 // read back: the sheet's part must inflate with its CRC intact and hold exactly the rows
-// written. Pure C++, no Qt.
+// written. On Windows the temporaries are files deleted when they close, as plain streams (Windows
+// has no stream over the program's own functions): a write of theirs that failed shows in that
+// read-back. Pure C++, no Qt.
 
 #include "cli/collection/rows.h"
 #include "cli/collection/validation.h"
@@ -109,6 +111,7 @@ private:
     Scratch scratch_;
     std::uint32_t maxRows_;
     int fd_ = -1;
+    std::string assembled_; // on Windows, the assembled workbook's name while it has one
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;

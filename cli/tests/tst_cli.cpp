@@ -11,9 +11,11 @@
 #include <QtTest>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,6 +38,18 @@ Output runCli(const QStringList& args, const QString& lang = QStringLiteral("C.U
     options.timeout = 60000;
     return talumo::tests::run(program, args, options);
 }
+
+// Whether LANG chooses a run's decimal mark and texts. On Windows they come from Windows' regional
+// settings, which a test cannot change for one run (nor can wine without the locale installed).
+#ifdef _WIN32
+constexpr bool kLangSetsLocale = false;
+#else
+constexpr bool kLangSetsLocale = true;
+#endif
+#define SKIP_UNLESS_LANG_SETS(lang)                                                                \
+    if (!kLangSetsLocale && !(lang).startsWith(QLatin1String("C")))                                \
+    QSKIP("the Windows tool takes its decimal mark from Windows' regional settings, not from "     \
+          "LANG")
 
 qsizetype countRecords(const QByteArray& bytes, char delimiter)
 {
@@ -282,8 +296,14 @@ void TestCli::outputOverInputIsRefused()
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     const QString link = dir.filePath(QStringLiteral("link.csv"));
     writeFile(in, kGood);
+#ifdef _WIN32
+    // Windows' QFile::link makes a shortcut (.lnk), no link that a file name goes through.
+    const QStringList outputs{in, dir.path() + QStringLiteral("/./in.csv")};
+#else
     QVERIFY(QFile::link(in, link));
-    for (const QString& out : {in, link, dir.path() + QStringLiteral("/./in.csv")}) {
+    const QStringList outputs{in, link, dir.path() + QStringLiteral("/./in.csv")};
+#endif
+    for (const QString& out : outputs) {
         const Output o = runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), out});
         QCOMPARE(o.exitCode, 2);
         QVERIFY(o.err.contains("a saída não pode ser o próprio arquivo de entrada"));
@@ -351,6 +371,17 @@ void TestCli::outputHasOneRowPerInputRow()
 
 void TestCli::outputsThatAreNotFiles()
 {
+#ifdef _WIN32
+    // Windows has no FIFO in its filesystems, and no device that is always full; its null
+    // device (NUL) is written into and stays a device.
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    writeFile(in, kGood);
+    const Output toNull =
+        runCli({QStringLiteral("--csv"), in, QStringLiteral("-o"), QStringLiteral("NUL")});
+    QCOMPARE(toNull.exitCode, 0);
+    QVERIFY2(toNull.err.contains("2 gravadas"), toNull.err.constData());
+#else
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     writeFile(in, kGood);
@@ -394,10 +425,15 @@ void TestCli::outputsThatAreNotFiles()
         QVERIFY(::stat(QFile::encodeName(node).constData(), &st) == 0 &&
                 S_ISCHR(st.st_mode)); // not replaced
     }
+#endif
 }
 
 void TestCli::fileSizeLimitIsAFailedWrite()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no file size limit (ulimit -f); tst_output_file fails writes part way on "
+          "both systems");
+#else
     // A size limit (ulimit -f) makes writes fail part way, the way a full disk does, on every
     // machine: the earlier output stays whole and nothing is left beside it.
     QTemporaryDir dir;
@@ -421,10 +457,15 @@ void TestCli::fileSizeLimitIsAFailedWrite()
     QVERIFY2(!o.err.contains("gravadas"), o.err.constData()); // no summary of a write that failed
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 void TestCli::fullDisk()
 {
+#ifdef _WIN32
+    QSKIP("a small disk of the test's own is a tmpfs mount, which Windows has not; tst_output_file "
+          "fills a disk on both systems");
+#else
     // A real full disk: a tiny tmpfs of the test's own.
     if (::geteuid() != 0)
         QSKIP("mounting a small tmpfs needs root (CI runs as root); the size-limit test covers the "
@@ -457,6 +498,7 @@ void TestCli::fullDisk()
         o.err.constData());
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
     QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 void TestCli::standardOutputFailure_data()
@@ -476,6 +518,9 @@ void TestCli::standardOutputFailure_data()
 
 void TestCli::standardOutputFailure()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no device that is always full (/dev/full) to give as standard output");
+#else
     // Standard output on a full disk: every mode says so and exits 2.
     QFETCH(QStringList, args);
     QTemporaryDir dir;
@@ -488,6 +533,7 @@ void TestCli::standardOutputFailure()
     QVERIFY2(
         o.err.contains("não foi possível escrever na saída padrão: não há espaço livre no disco"),
         o.err.constData());
+#endif
 }
 
 void TestCli::interruptedRunLeavesNothing_data()
@@ -495,11 +541,17 @@ void TestCli::interruptedRunLeavesNothing_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+#ifdef SIGHUP
     QTest::newRow("SIGHUP") << SIGHUP;
+#endif
 }
 
 void TestCli::interruptedRunLeavesNothing()
 {
+#ifdef _WIN32
+    QSKIP("no signals on Windows, and wine delivers no Ctrl+C to a child without a console of its "
+          "own");
+#else
     // The input is a FIFO kept open, so the run is certainly in the middle of its output when
     // the signal comes.
     QFETCH(int, signal);
@@ -527,6 +579,7 @@ void TestCli::interruptedRunLeavesNothing()
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{"entrada", "saida.csv"}));
+#endif
 }
 
 void TestCli::oneSkullText_data()
@@ -551,6 +604,7 @@ void TestCli::oneSkullText_data()
 void TestCli::oneSkullText()
 {
     QFETCH(QString, lang);
+    SKIP_UNLESS_LANG_SETS(lang);
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
     const Output o = runCli(values, lang);
@@ -561,6 +615,7 @@ void TestCli::oneSkullText()
 
 void TestCli::oneSkullJson()
 {
+    SKIP_UNLESS_LANG_SETS(QStringLiteral("pt_BR.UTF-8"));
     // JSON numbers keep the point whatever the locale; the sentences are those of the window.
     const Output o = runCli({QStringLiteral("--json"), QStringLiteral("36"), QStringLiteral("44"),
                              QStringLiteral("98"), QStringLiteral("127")},
@@ -648,6 +703,7 @@ void TestCli::validation()
                 .toString()
                 .contains(QStringLiteral("perto de zero")));
 
+    SKIP_UNLESS_LANG_SETS(QStringLiteral("pt_BR.UTF-8"));
     // The text, in the Brazilian locale; without -o no CSV is written to stdout.
     const Output text = runCli({QStringLiteral("--csv"), in, QStringLiteral("--validar")},
                                QStringLiteral("pt_BR.UTF-8"));
@@ -670,12 +726,12 @@ namespace {
 // The text of each page of a PDF as pdftotext reads it, every run of white space made one space.
 QStringList pdfPages(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    const QString text = talumo::tests::hostToolOutput(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (text.isEmpty())
         return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = text.split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast(); // pdftotext ends every page with a form feed
     for (QString& page : pages)
@@ -685,18 +741,15 @@ QStringList pdfPages(const QString& pdf)
 
 QString toolOutput(const QString& tool, const QStringList& args)
 {
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return talumo::tests::hostToolOutput(tool, args);
 }
 
 bool hasPoppler()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty();
+    using talumo::tests::hostTool;
+    return !hostTool(QStringLiteral("pdftotext")).isEmpty() &&
+           !hostTool(QStringLiteral("pdfinfo")).isEmpty() &&
+           !hostTool(QStringLiteral("pdffonts")).isEmpty();
 }
 
 const QString kBlank(40, QLatin1Char('_')); // a line the report leaves to fill in by hand
@@ -828,6 +881,7 @@ void TestCli::caseReport_data()
 
 void TestCli::caseReport()
 {
+    SKIP_UNLESS_LANG_SETS(QStringLiteral("pt_BR.UTF-8"));
     if (!hasPoppler())
         QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
     QFETCH(QStringList, options);
@@ -1003,6 +1057,7 @@ void TestCli::decimalMarkIsOneThroughout()
     if (!hasPoppler())
         QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
     QFETCH(QString, lang);
+    SKIP_UNLESS_LANG_SETS(lang);
     QFETCH(QChar, mark);
     const QChar other = mark == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     const QRegularExpression wrongMark(QStringLiteral("\\d[%1]\\d").arg(other));

@@ -50,8 +50,10 @@ QByteArray readFile(const QString& path)
 // The report's text as pdftotext reads it, the pages split at form feeds.
 QString pdfText(const QString& pdf, const QString& dir)
 {
-    const Output o = runProgram(QStringLiteral("pdftotext"),
-                                {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, dir);
+    const Output o = talumo::tests::runHostTool(QStringLiteral("pdftotext"),
+                                                {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                 QStringLiteral("UTF-8"), pdf, QStringLiteral("-")},
+                                                dir);
     return QString::fromUtf8(o.out);
 }
 
@@ -208,9 +210,9 @@ void ReportCase::completeReportPages()
 // The report's number in the document's metadata too.
 void ReportCase::numberInMetadata()
 {
-    const Output o =
-        runProgram(QStringLiteral("pdfinfo"),
-                   {QStringLiteral("-meta"), QStringLiteral("completo.pdf")}, dir_.path());
+    const Output o = talumo::tests::runHostTool(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), QStringLiteral("completo.pdf")},
+        dir_.path());
     QVERIFY2(o.out.contains("<dc:identifier>LAF-2026-0042</dc:identifier>"), o.out.constData());
 }
 
@@ -443,6 +445,24 @@ void ReportCase::layout()
 // valid and covering the whole document; one byte changed afterwards is detected.
 void ReportCase::signature()
 {
+#ifdef _WIN32
+    // The Windows build has no NSS: the options that sign are refused, and nothing is written.
+    for (const QStringList& options :
+         {QStringList{QStringLiteral("--assinar"), QStringLiteral("perita")},
+          QStringList{QStringLiteral("--nss"), QStringLiteral("banco")},
+          QStringList{QStringLiteral("--pin-fd"), QStringLiteral("3")}}) {
+        const Output o = cli(QStringList{QStringLiteral("--relatorio"), QStringLiteral("nao.pdf"),
+                                         QStringLiteral("--caso"), QStringLiteral("S")} +
+                                 options + kSkull,
+                             dir_.path());
+        QCOMPARE(o.exitCode, 2);
+        QVERIFY2(
+            o.errText().contains(QStringLiteral("esta versão do talumo-cli não assina o laudo")),
+            o.err.constData());
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("nao.pdf"))));
+    }
+    return;
+#endif
     if (QStandardPaths::findExecutable(QStringLiteral("certutil")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pdfsig")).isEmpty())
         QSKIP("certutil (libnss3-tools) or pdfsig (poppler-utils) is missing");
@@ -540,6 +560,9 @@ void ReportCase::signingFails_data()
 // Signing that fails leaves the earlier report whole.
 void ReportCase::signingFails()
 {
+#ifdef _WIN32
+    QSKIP("this build cannot sign: signature() checks that it refuses to");
+#endif
     if (!QFileInfo::exists(dir_.filePath(QStringLiteral("nssdb"))))
         QSKIP("the signature test made no NSS database");
     QFETCH(QStringList, options);

@@ -8,13 +8,27 @@
 
 #include <QtTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using talumo::tests::Output;
+
+// A path as the tool's arguments give it: its bytes on Linux, UTF-8 on Windows.
+QByteArray pathBytes(const QString& path)
+{
+#ifdef _WIN32
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
 
 // A shell word that gives exactly `bytes` (QProcess would pass every argument as UTF-8).
 QByteArray shellWord(const QByteArray& bytes)
@@ -30,6 +44,25 @@ QByteArray shellWord(const QByteArray& bytes)
 Output run(const QList<QByteArray>& args, const QString& dir,
            const QStringList& env = {QStringLiteral("LANG=pt_BR.UTF-8")})
 {
+#ifdef _WIN32
+    // Windows passes arguments as UTF-16 text, so no shell is needed (nor can bytes that are not
+    // UTF-8 be passed).
+    QStringList text;
+    for (const QByteArray& a : args) {
+        // The three bytes of a surrogate are, on Windows, a surrogate without its pair.
+        if (a.size() == 3 && static_cast<unsigned char>(a[0]) == 0xED &&
+            static_cast<unsigned char>(a[1]) >= 0xA0)
+            text.append(
+                QChar(static_cast<char16_t>(0xD000 | ((a[1] & 0x3F) << 6) | (a[2] & 0x3F))));
+        else
+            text.append(QString::fromUtf8(a));
+    }
+    talumo::tests::RunOptions windows;
+    windows.environment = env;
+    windows.workingDirectory = dir;
+    windows.timeout = 60000;
+    return talumo::tests::run(QStringLiteral(TALUMO_CLI_PATH), text, windows);
+#endif
     QByteArray script = "exec \"$CLI\"";
     for (const QByteArray& a : args)
         script += ' ' + shellWord(a);
@@ -52,6 +85,18 @@ QList<QByteArray> utf8(const QStringList& args)
 }
 
 // Whether a file of exactly this name (bytes) exists, and its bytes.
+#ifdef _WIN32
+QByteArray contents(const QByteArray& path)
+{
+    return talumo::tests::readFile(QString::fromUtf8(path));
+}
+
+void write(const QByteArray& path, const QByteArray& bytes)
+{
+    QVERIFY(talumo::tests::writeFile(QString::fromUtf8(path), bytes));
+}
+
+#else
 bool exists(const QByteArray& path)
 {
     return ::access(path.constData(), F_OK) == 0;
@@ -94,20 +139,19 @@ void write(const QByteArray& path, const QByteArray& bytes)
     ::close(fd);
 }
 
+#endif
+
 QString tool(const QString& name, const QStringList& args)
 {
-    QProcess p;
-    p.start(name, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return talumo::tests::hostToolOutput(name, args);
 }
 
 bool hasPoppler()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+    using talumo::tests::hostTool;
+    return !hostTool(QStringLiteral("pdftotext")).isEmpty() &&
+           !hostTool(QStringLiteral("pdffonts")).isEmpty() &&
+           !hostTool(QStringLiteral("pdfinfo")).isEmpty();
 }
 
 // The PDF's text, every run of white space one space.
@@ -253,8 +297,16 @@ void TestReportInputs::refused()
 {
     QFETCH(QList<QByteArray>, args);
     QFETCH(QString, stderrHas);
+#ifdef _WIN32
+    for (const QByteArray& a : args) {
+        const bool surrogate = a.size() == 3 && static_cast<unsigned char>(a[0]) == 0xED &&
+                               static_cast<unsigned char>(a[1]) >= 0xA0;
+        if (!surrogate && !QUtf8StringView(a).isValidUtf8())
+            QSKIP("Windows arguments are UTF-16 text: none is bytes that are not UTF-8");
+    }
+#endif
     QTemporaryDir dir;
-    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArray base = pathBytes(dir.path()) + '/';
     write(base + "in.csv", kCollection);
     write(base + "obs.txt", "Cr\xC3\xA2nio \xF0\x9F\x92\x80\n");
     for (QByteArray& a : args) {
@@ -284,12 +336,19 @@ void TestReportInputs::reportNeverOverwritesItsObservations()
 {
     QFETCH(QString, report);
     QTemporaryDir dir;
-    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArray base = pathBytes(dir.path()) + '/';
     const QByteArray notes = "Crânio seco, adulto.\n";
     write(base + "notas.txt", notes);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+#ifdef _WIN32
+    if (report == QLatin1String("symbolic.txt"))
+        QSKIP("a symbolic link on Windows needs an administrator or the developer mode");
+    QVERIFY(CreateHardLinkW(QString::fromUtf8(base + "hard.txt").toStdWString().c_str(),
+                            QString::fromUtf8(base + "notas.txt").toStdWString().c_str(), nullptr));
+#else
     QCOMPARE(::link(base + "notas.txt", base + "hard.txt"), 0);
     QCOMPARE(::symlink("notas.txt", base + "symbolic.txt"), 0);
+#endif
     const Output o = run(utf8(QStringList{"--relatorio", report, "--caso", "1",
                                           "--observacoes-arquivo", "notas.txt"} +
                               kValues),
@@ -304,8 +363,11 @@ void TestReportInputs::reportNeverOverwritesItsObservations()
 // its bytes escaped.
 void TestReportInputs::pathsAreBytes()
 {
+#ifdef _WIN32
+    QSKIP("Windows file names and arguments are UTF-16 text: none is bytes that are not UTF-8");
+#else
     QTemporaryDir dir;
-    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArray base = pathBytes(dir.path()) + '/';
     write(base + "cole\xE7\xE3o.csv", kCollection);
 
     const Output csv = run({"--csv", "cole\xE7\xE3o.csv", "-o",
@@ -342,6 +404,7 @@ void TestReportInputs::pathsAreBytes()
     QCOMPARE(contents(base + "cole\xE7\xE3o.csv"), kCollection);
     for (const QByteArray& name : names(base))
         ::unlink(base + name); // which QTemporaryDir cannot name
+#endif
 }
 
 void TestReportInputs::textsThatPrint_data()
@@ -424,12 +487,16 @@ void TestReportInputs::spacesAsGiven()
 // only in them, every word where it is with the desktop's fonts and configuration.
 void TestReportInputs::reportWithoutDesktopFonts()
 {
+#ifdef _WIN32
+    QSKIP("the desktop's faces are hidden through fontconfig, which Windows has not; "
+          "tst_report_case reads the faces of the Windows-made reports");
+#else
     if (!hasPoppler())
         QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("fonts.conf"));
     write(QFile::encodeName(config), "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
-                                         QFile::encodeName(dir.path()) +
+                                         pathBytes(dir.path()) +
                                          "/cache</cachedir></fontconfig>\n");
     QList<QStringList> places;
     for (const QStringList& env : {QStringList{QStringLiteral("LANG=pt_BR.UTF-8"),
@@ -459,6 +526,7 @@ void TestReportInputs::reportWithoutDesktopFonts()
     }
     QVERIFY(places.first().size() > 500);
     QCOMPARE(places.first(), places.last());
+#endif
 }
 
 void TestReportInputs::reportNumbers_data()
@@ -489,6 +557,9 @@ void TestReportInputs::reportNumbers_data()
 // decimals would show 0 or 1, and the floor of Prob said where it is reached.
 void TestReportInputs::reportNumbers()
 {
+#ifdef _WIN32
+    QSKIP("the Windows tool takes its decimal mark from Windows' regional settings, not from LANG");
+#endif
     if (!hasPoppler())
         QSKIP("poppler-utils is not installed (scripts/setup-debian installs it)");
     QFETCH(QStringList, values);

@@ -13,6 +13,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <thread>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -20,8 +24,8 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using talumo::batch::OutputFile;
 
@@ -36,9 +40,14 @@ QStringList entries(const QString& dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The path as the tool's arguments give it: UTF-8 (on Linux, the file name's bytes).
 std::string local(const QString& path)
 {
+#ifdef _WIN32
+    return QDir::toNativeSeparators(path).toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 OutputFile::Options named(bool unnamedTemporary)
@@ -48,6 +57,7 @@ OutputFile::Options named(bool unnamedTemporary)
     return o;
 }
 
+#ifndef _WIN32
 // How many bytes of the first `size` of `path` are in the page cache.
 std::size_t cachedBytes(const QString& path, std::size_t size)
 {
@@ -67,6 +77,7 @@ std::size_t cachedBytes(const QString& path, std::size_t size)
     return page * static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
                                                          [](unsigned char r) { return r & 1; }));
 }
+#endif
 
 } // namespace
 
@@ -112,7 +123,9 @@ void TestOutputFile::regularTargets()
     // An earlier file, replaced whole, keeping its permissions.
     const QString earlier = dir.filePath(QStringLiteral("antigo.csv"));
     writeFile(earlier, "velho\n");
+#ifndef _WIN32
     QVERIFY(::chmod(QFile::encodeName(earlier).constData(), 0640) == 0);
+#endif
     {
         OutputFile out;
         QVERIFY(out.open(local(earlier), named(unnamed)));
@@ -121,6 +134,17 @@ void TestOutputFile::regularTargets()
         QVERIFY(out.commit());
     }
     QCOMPARE(readFile(earlier), QByteArray("novo\n"));
+#ifdef _WIN32
+    // Windows' file modes are no Unix permissions, and its QFile::link makes a shortcut (.lnk),
+    // no link that a file name goes through: the rest is Linux's.
+    {
+        OutputFile out;
+        QVERIFY(out.open(local(earlier), named(unnamed)));
+        QVERIFY(out.write("descartado\n"));
+    }
+    QCOMPARE(readFile(earlier), QByteArray("novo\n"));
+    QCOMPARE(entries(dir.path()), (QStringList{"antigo.csv", "novo.csv"}));
+#else
     QCOMPARE(QFileInfo(earlier).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
                                                             QFile::ReadUser | QFile::WriteUser |
                                                             QFile::ReadGroup);
@@ -145,19 +169,27 @@ void TestOutputFile::regularTargets()
     }
     QCOMPARE(readFile(earlier), QByteArray("pelo link\n"));
     QCOMPARE(entries(dir.path()), (QStringList{"antigo.csv", "atalho.csv", "novo.csv"}));
+#endif
 }
 
 void TestOutputFile::refusedTargets()
 {
     QTemporaryDir dir;
+#ifdef _WIN32
+    const QStringList left; // Windows has no link that a file name goes through (see above)
+#else
     const QString dangling = dir.filePath(QStringLiteral("quebrado.csv"));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("nao-existe.csv")), dangling));
+    const QStringList left{"quebrado.csv"};
+#endif
     const struct {
         QString path;
         const char* says;
     } cases[] = {
         {dir.path(), "é uma pasta"},
+#ifndef _WIN32
         {dangling, "link simbólico para um arquivo que não existe"},
+#endif
         {dir.filePath(QStringLiteral("sem-pasta/saida.csv")), "a pasta não existe"},
     };
     for (const auto& c : cases) {
@@ -165,13 +197,18 @@ void TestOutputFile::refusedTargets()
         QVERIFY(!out.open(local(c.path)));
         QVERIFY2(QString::fromStdString(out.error()).contains(QString::fromUtf8(c.says)),
                  out.error().c_str());
-        QVERIFY2(QString::fromStdString(out.error()).contains(c.path), out.error().c_str());
+        QVERIFY2(
+            QString::fromStdString(out.error()).contains(QString::fromStdString(local(c.path))),
+            out.error().c_str());
     }
-    QCOMPARE(entries(dir.path()), QStringList{"quebrado.csv"});
+    QCOMPARE(entries(dir.path()), left);
 }
 
 void TestOutputFile::fifoIsWrittenInto()
 {
+#ifdef _WIN32
+    QSKIP("Windows' filesystems have no FIFOs");
+#else
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fila"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
@@ -188,10 +225,19 @@ void TestOutputFile::fifoIsWrittenInto()
     QCOMPARE(received, QByteArray("linha 1\nlinha 2\n"));
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+#endif
 }
 
 void TestOutputFile::deviceIsWrittenInto()
 {
+#ifdef _WIN32
+    // The null device, the one a user names (NUL): written into, and still there.
+    OutputFile out;
+    QVERIFY(out.open("NUL"));
+    QVERIFY(out.write("descartado\n"));
+    QVERIFY2(out.commit(), out.error().c_str());
+    QVERIFY(out.temporaryPath().empty());
+#else
     if (::geteuid() != 0)
         QSKIP("making device nodes needs root (CI runs as root)");
     // The test's own nodes for the null and the full device, never the system's.
@@ -220,6 +266,7 @@ void TestOutputFile::deviceIsWrittenInto()
         struct stat st {};
         QVERIFY(::stat(node.constData(), &st) == 0 && S_ISCHR(st.st_mode)); // still devices
     }
+#endif
 }
 
 void TestOutputFile::failedWriteKeepsTheEarlierFile_data()
@@ -252,7 +299,11 @@ void TestOutputFile::failedWriteKeepsTheEarlierFile()
         }
         const std::size_t fit = std::min(n, room);
         room -= fit;
+#ifdef _WIN32
+        return ::_write(fd, data, static_cast<unsigned int>(fit));
+#else
         return ::write(fd, data, fit);
+#endif
     };
     OutputFile out;
     QVERIFY(out.open(local(target), options));
@@ -262,7 +313,8 @@ void TestOutputFile::failedWriteKeepsTheEarlierFile()
     QVERIFY(!out.commit());
     QVERIFY(out.failed());
     QVERIFY2(QString::fromStdString(out.error())
-                 .startsWith(QStringLiteral("não foi possível gravar ") + target),
+                 .startsWith(QStringLiteral("não foi possível gravar ") +
+                             QString::fromStdString(local(target))),
              out.error().c_str());
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
@@ -281,6 +333,9 @@ void TestOutputFile::largeOutputLeavesThePageCache()
     // written, and what the disk has taken leaves the page cache, so that the cache holds at most
     // the last windows of it (seen through the named temporary's name), and none once it is
     // committed; the file holds every byte.
+#ifdef _WIN32
+    QSKIP("the writing behind the output and the page cache it leaves are Linux's");
+#else
     QFETCH(bool, unnamed);
     QTemporaryDir dir;
     struct statfs fs {};
@@ -313,12 +368,16 @@ void TestOutputFile::largeOutputLeavesThePageCache()
     QCOMPARE(bytes.size(), static_cast<qsizetype>(kSize));
     for (std::size_t i = 0; i < kPieces; ++i)
         QCOMPARE(bytes[static_cast<qsizetype>(i * kPiece)], static_cast<char>('a' + i % 26));
+#endif
 }
 
 void TestOutputFile::signalLeavesNoTemporary_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("unnamed");
+#ifdef _WIN32
+    QTest::newRow("Ctrl+C") << 0 << false;
+#else
     for (const bool unnamed : {false, true}) {
         for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
             const QByteArray name =
@@ -326,10 +385,15 @@ void TestOutputFile::signalLeavesNoTemporary_data()
             QTest::newRow(name.constData()) << s << unnamed;
         }
     }
+#endif
 }
 
 void TestOutputFile::signalLeavesNoTemporary()
 {
+#ifdef _WIN32
+    QSKIP("no signals on Windows: Ctrl+C reaches a console's processes, which a test under wine "
+          "cannot send to a child of its own");
+#else
     QFETCH(int, signal);
     QFETCH(bool, unnamed);
     QTemporaryDir dir;
@@ -359,6 +423,7 @@ void TestOutputFile::signalLeavesNoTemporary()
     QCOMPARE(WTERMSIG(status), signal);
     QCOMPARE(readFile(target), QByteArray("resultado anterior\n"));
     QCOMPARE(entries(dir.path()), QStringList{"saida.csv"});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestOutputFile)

@@ -15,10 +15,12 @@
 
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace talumo::batch;
 
@@ -141,6 +143,10 @@ void TestRowsHostile::threadLimitOfTheProcess_data()
 
 void TestRowsHostile::threadLimitOfTheProcess()
 {
+#ifdef _WIN32
+    QSKIP("a limit on a user's threads is set by prlimit and setpriv, which Windows has not; "
+          "threadsThatCannotStart fails the threads on both systems");
+#else
     // The same under a real limit: root ignores RLIMIT_NPROC, so the run becomes the user
     // "nobody" (setpriv) with the limit set (prlimit), and its threads fail to start as in a
     // container with a small pid limit.
@@ -174,10 +180,14 @@ void TestRowsHostile::threadLimitOfTheProcess()
     QVERIFY2(limited.exitCode == expected.exitCode, limited.err.right(300).constData());
     QCOMPARE(limited.err, expected.err);
     QVERIFY(limited.out == expected.out);
+#endif
 }
 
 void TestRowsHostile::addressSpaceLimit()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no address space limit (prlimit --as) for one run");
+#else
     // Under ulimit -v, many threads take the address space that their stacks and the memory
     // allocator reserve: the run either gives the whole output or fails with the reason, the
     // earlier output left as it was; it never aborts.
@@ -209,6 +219,7 @@ void TestRowsHostile::addressSpaceLimit()
             QVERIFY(readFile(out) == whole);
         }
     }
+#endif
 }
 
 void TestRowsHostile::standardInputAsOutput()
@@ -219,8 +230,14 @@ void TestRowsHostile::standardInputAsOutput()
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     const QByteArray input = kHeader + "a,34,41,93,122,\n";
     writeFile(in, input);
+#ifdef _WIN32
+    // Windows' QFile::link makes a shortcut (.lnk), no link that a file name goes through.
+    const QStringList outputs{in};
+#else
     QVERIFY(QFile::link(in, dir.filePath(QStringLiteral("link.csv"))));
-    for (const QString& out : {in, dir.filePath(QStringLiteral("link.csv"))}) {
+    const QStringList outputs{in, dir.filePath(QStringLiteral("link.csv"))};
+#endif
+    for (const QString& out : outputs) {
         const Output o =
             runCli({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("-o"), out}, in);
         QCOMPARE(o.exitCode, 2);
@@ -312,10 +329,15 @@ void TestRowsHostile::partsInFlightStayBounded()
     QCOMPARE(p.exitCode(), 0);
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.endsWith(summary), err.right(200).constData());
+#ifdef _WIN32
+    QSKIP("the run's output is checked; its peak memory is read by getrusage(RUSAGE_CHILDREN), "
+          "which Windows has not");
+#else
     // The largest child waited for so far; the runs before this one were small.
     rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     QVERIFY2(usage.ru_maxrss < 150L * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+#endif
 }
 
 void TestRowsHostile::largeOutputFile_data()

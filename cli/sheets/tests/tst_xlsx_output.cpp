@@ -10,7 +10,9 @@
 
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 #include <zip.h>
 
 using namespace talumo::batch;
@@ -99,20 +101,26 @@ void TestXlsxOutput::init()
 
 void TestXlsxOutput::cleanup()
 {
+#ifndef _WIN32
     if (!mounted_.isEmpty())
         ::umount(QFile::encodeName(mounted_).constData());
+#endif
     mounted_.clear();
 }
 
 // A tmpfs of 1 MiB, or empty where this process may not mount one.
 QString TestXlsxOutput::smallTmpfs()
 {
+#ifdef _WIN32
+    return {}; // no tmpfs
+#else
     QString folder = path(QStringLiteral("tmpfs"));
     QDir().mkpath(folder);
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
         return {};
     mounted_ = folder;
     return folder;
+#endif
 }
 
 // The sheet's temporaries (about 900 bytes a row, twice over) cannot be written: the run fails
@@ -155,6 +163,10 @@ void TestXlsxOutput::temporariesThatFail()
         QFile f(out);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(kEarlier) == kEarlier.size());
     }
+#ifdef _WIN32
+    if (!limit.isEmpty())
+        QSKIP("Windows has no file size limit (ulimit -f) nor a small tmpfs to fill");
+#endif
     QString tmp = path(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
     if (limit == QLatin1String("tmpfs")) {
@@ -166,15 +178,20 @@ void TestXlsxOutput::temporariesThatFail()
     // With the chosen folder full, TMPDIR has room; with no choice, TMPDIR is the full one.
     env.insert(QStringLiteral("TMPDIR"),
                scratch.isEmpty() || scratch == QLatin1String("memoria") ? tmp : dir_->path());
+    env.insert(QStringLiteral("TEMP"), env.value(QStringLiteral("TMPDIR"))); // Windows' TMPDIR
     QStringList args{QStringLiteral("--entrada"), in, QStringLiteral("-o"), out};
     if (!scratch.isEmpty())
         args << QStringLiteral("--temporarios") << QString(scratch).replace("%TMP%", tmp);
     QString command = QStringLiteral("exec \"$0\" \"$@\"");
     if (!limit.isEmpty() && limit != QLatin1String("tmpfs"))
         command.prepend(QStringLiteral("ulimit -f %1; ").arg(limit));
+#ifdef _WIN32
+    const Output o = run(QStringLiteral(TALUMO_CLI_PATH), args, env);
+#else
     const Output o = run(
         QStringLiteral("/bin/sh"),
         QStringList{QStringLiteral("-c"), command, QStringLiteral(TALUMO_CLI_PATH)} + args, env);
+#endif
 
     if (message.isEmpty()) {
         QVERIFY2(o.exitCode == 0, qPrintable(o.said()));
@@ -198,6 +215,9 @@ void TestXlsxOutput::temporariesThatFail()
 // by then fails the workbook, and nothing reaches the output.
 void TestXlsxOutput::scratchFolderGoneBeforeTheEnd()
 {
+#ifdef _WIN32
+    QSKIP("Windows removes no folder that holds an open file (the assembled workbook's)");
+#endif
     const QString scratchFolder = path(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(scratchFolder));
     XlsxScratch scratch;
@@ -247,10 +267,21 @@ void TestXlsxOutput::scratchOption_data()
     QTest::newRow("empty") << QStringList{QStringLiteral("-o"), QStringLiteral("%DIR%/s.xlsx"),
                                           QStringLiteral("--temporarios="), QString()}
                            << 2 << QStringLiteral("--temporarios: dê uma pasta ou memoria");
+#ifdef _WIN32
+    QTest::newRow("in memory, refused")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("%DIR%/s.xlsx"),
+                       QStringLiteral("--temporarios"), QStringLiteral("memória")}
+        << 2 << QStringLiteral("--temporarios memoria: no Windows os dados temporários");
+    QTest::newRow("in a folder, written")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("%DIR%/s.xlsx"),
+                       QStringLiteral("--temporarios"), QStringLiteral("%DIR%")}
+        << 0 << QStringLiteral("3 linhas lidas, 3 gravadas");
+#else
     QTest::newRow("in memory, written")
         << QStringList{QStringLiteral("-o"), QStringLiteral("%DIR%/s.xlsx"),
                        QStringLiteral("--temporarios"), QStringLiteral("memória")}
         << 0 << QStringLiteral("3 linhas lidas, 3 gravadas");
+#endif
 }
 
 void TestXlsxOutput::scratchOption()

@@ -6,13 +6,21 @@
 #pragma once
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 
+#include <QDir>
 #include <optional>
+#ifdef _WIN32
+#include <QThread>
+#include <string>
+#include <windows.h>
+#endif
 
 namespace talumo::tests {
 
@@ -67,6 +75,85 @@ inline Output run(const QString& program, const QStringList& args, const RunOpti
     o.out = p.readAllStandardOutput();
     o.err = p.readAllStandardError();
     return o;
+}
+
+// A tool of the build machine that reads what the program wrote (pdftotext, pdfinfo,
+// pdffonts), or an empty string when there is none. A Windows build's tests run under wine, which
+// starts the Linux tool through its Z: drive; such a tool reads no Windows path, so it is given
+// the file's name relative to the folder it runs in (which wine hands on), or standard input.
+inline QString hostTool(const QString& name)
+{
+#ifdef _WIN32
+    const QString linux = QStringLiteral("Z:/usr/bin/") + name;
+    return QFileInfo::exists(linux) ? linux : QString();
+#else
+    return QStandardPaths::findExecutable(name);
+#endif
+}
+
+// Runs the host tool `name` (see hostTool()) in `dir`. Under wine, a Linux program gets none of
+// the standard handles of the Windows program that starts it, and wine does not wait for it to
+// end: it is started by CreateProcessW, through a shell of the build machine that sends its
+// standard output to a file in `dir` and, once it has ended, writes its exit status to another.
+inline Output runHostTool(const QString& name, const QStringList& args, const QString& dir)
+{
+#ifdef _WIN32
+    const QString out = dir + QStringLiteral("/.host-tool-output");
+    const QString status = dir + QStringLiteral("/.host-tool-status");
+    QFile::remove(status);
+    // The command line as Windows splits it: in double quotes, \" a quote.
+    QString command =
+        QStringLiteral("Z:\\usr\\bin\\sh -c \"\\\"$0\\\" \\\"$@\\\" > .host-tool-output; "
+                       "echo $? > .host-tool-status\" /usr/bin/") +
+        name;
+    for (const QString& arg : args)
+        command += QStringLiteral(" \"") + arg + QLatin1Char('"'); // no quotes in the tests' names
+    std::wstring line = command.toStdWString();
+    const std::wstring folder = QDir::toNativeSeparators(dir).toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    Output o;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return o;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // The status file is written whole by then; a tool that never ends leaves -1.
+    for (int i = 0; i < 6000 && QFile(status).size() == 0; ++i)
+        QThread::msleep(20);
+    QFile done(status);
+    if (done.open(QIODevice::ReadOnly))
+        o.exitCode = done.readAll().trimmed().toInt();
+    done.remove();
+    QFile output(out);
+    if (output.open(QIODevice::ReadOnly))
+        o.out = output.readAll();
+    output.close();
+    output.remove();
+    return o;
+#else
+    RunOptions options;
+    options.workingDirectory = dir;
+    return run(hostTool(name), args, options);
+#endif
+}
+
+// The standard output of host tool `name` run on `args`, or an empty string when it failed. An
+// argument that names an existing file by its whole path is given as the file's own name, the
+// tool running in the file's folder (see runHostTool()).
+inline QString hostToolOutput(const QString& name, QStringList args)
+{
+    QString dir = QDir::currentPath();
+    for (QString& arg : args) {
+        const QFileInfo file(arg);
+        if (file.isAbsolute() && file.isFile()) {
+            dir = file.path();
+            arg = file.fileName();
+        }
+    }
+    const Output o = runHostTool(name, args, dir);
+    return o.exitCode == 0 ? QString::fromUtf8(o.out) : QString();
 }
 
 // Writes the whole file; a failure fails the test (and the caller may check the result too).
