@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every window and state to PNG, driving the program as a user would:
-//   talumo-screenshots OUTPUT_DIR
+//   talumo-screenshots OUTPUT_DIR [WIDTHxHEIGHT]
+// With a size, the windows that open maximized are drawn at that size instead of the screen's:
+// two machines with different screens, or a screen with nothing that maximizes (wine on an X
+// server without a window manager), then draw pictures that can be compared pixel for pixel.
 #include "app/registry.h"
 #include "app/startup.h"
 #include "support/window_fixture.h"
@@ -15,6 +18,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSize>
+#include <QStringList>
 #include <QTest>
 
 using namespace talumo::app;
@@ -22,9 +27,17 @@ using namespace talumo::windows;
 
 namespace {
 
+QSize drawnSize; // from the command line; invalid: as the window opened
+
 bool save(QWidget& w, const QDir& dir, const QString& name)
 {
     WindowFixture::settle();
+    if (drawnSize.isValid() && (w.isMaximized() || w.property("talumoDrawnSize").toBool())) {
+        w.setProperty("talumoDrawnSize", true); // still drawn at that size once shown normal
+        w.showNormal();
+        w.resize(drawnSize);
+        WindowFixture::settle();
+    }
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     const bool ok = w.grab().save(path);
     qInfo("%s %s", ok ? "wrote" : "FAILED", qPrintable(path));
@@ -41,6 +54,15 @@ int main(int argc, char* argv[])
     QApplication::setCursorFlashTime(0);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(dir.path());
+    if (argc > 2) {
+        const QStringList size = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
+        if (size.size() == 2)
+            drawnSize = QSize(size.at(0).toInt(), size.at(1).toInt());
+        if (drawnSize.isEmpty()) {
+            qCritical("talumo-screenshots: the size must be WIDTHxHEIGHT, not %s", argv[2]);
+            return 2;
+        }
+    }
 
     ScriptedOperations ops;
     WindowRegistry r(ops);
