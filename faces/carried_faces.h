@@ -21,6 +21,11 @@ void readFontConfiguration();
 // font is resolved.
 void addCarriedFaces();
 
+// Makes a font that asks for the family `name` draw in `carried`, a family of the carried faces,
+// while it keeps the name it asked for. After addCarriedFaces(), before the first font is
+// resolved.
+void drawFamilyAs(const QString& name, const QString& carried);
+
 // What the carried Liberation Sans, regular and bold alike, draws for a character: no glyph (a
 // box, or another face's glyph, would stand in for it), a glyph without ink (a space) or a mark.
 // With a QGuiApplication.

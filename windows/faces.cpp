@@ -48,7 +48,7 @@ void installLayoutFaces()
 {
     faces::addCarriedFaces();
     for (const Face& f : kFaces)
-        QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
+        faces::drawFamilyAs(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
 }
 
 QFont layoutFont(const QString& family, double points, bool bold, bool italic)
