@@ -4,6 +4,7 @@
 
 #include "app/window_manager.h"
 #include "windows/controls.h"
+#include "windows/faces.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_entrada.h"
 #include "windows/frm_resultados.h"
@@ -52,11 +53,12 @@ void loadFaces(std::span<const ControlSpec> rows)
     }
 }
 
-// What the main window would load first, a few milliseconds: the faces its layout names (font
-// engines and fallback faces) and the image plug-ins through which Qt reads the picture of its
-// menu bar's extension button.
+// What the main window would load first, a few milliseconds: the carried faces the opening
+// window does not draw in, the faces its layout names (font engines and fallback faces) and the
+// image plug-ins through which Qt reads the picture of its menu bar's extension button.
 void loadAheadOfMainWindow()
 {
+    installOtherFaces();
     loadFaces(frmTalumo::layoutTable());
     QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
 }
@@ -116,6 +118,8 @@ void WindowRegistry::start()
 
 FormWindow* WindowRegistry::create(WindowId id)
 {
+    if (id != WindowId::Entrada)
+        installOtherFaces(); // before the window's fonts are resolved, as it is built
     FormWindow* w = nullptr;
     switch (id) {
     case WindowId::Entrada:

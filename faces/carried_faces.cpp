@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QResource>
+#include <QSet>
 
 namespace talumo::faces {
 
@@ -21,12 +22,20 @@ QByteArray resourceData(const QString& file)
 
 } // namespace
 
-void addCarriedFaces()
+QStringList carriedFaceFiles()
+{
+    return QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
+}
+
+void addCarriedFaces(const QStringList& files)
 {
     readFontConfiguration();
+    static QSet<QString> added;
     // The resources are stored uncompressed and read in place, without a copy.
-    const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
-    for (const QString& file : files) {
+    for (const QString& file : files.isEmpty() ? carriedFaceFiles() : files) {
+        if (added.contains(file))
+            continue;
+        added.insert(file);
         if (QFontDatabase::addApplicationFontFromData(resourceData(file)) < 0)
             qWarning("the face %s could not be added", qPrintable(file));
     }

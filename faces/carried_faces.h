@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace talumo::faces {
 
@@ -17,9 +18,14 @@ namespace talumo::faces {
 // thread of its own while the toolkit starts; addCarriedFaces() does it first if nothing has.
 void readFontConfiguration();
 
-// Adds the carried faces to the toolkit's faces. Once, with a QGuiApplication, before the first
-// font is resolved.
-void addCarriedFaces();
+// The files of the carried faces, as ":/faces/<file>" holds them.
+QStringList carriedFaceFiles();
+
+// Adds the carried faces `files` (all of them if none is named) to the toolkit's faces, those not
+// added yet; with a QGuiApplication, on its thread. A font resolved before the face it asks for
+// is added is drawn in another face or a made-up style until the toolkit resolves it again, which
+// adding a face makes it do for every font.
+void addCarriedFaces(const QStringList& files = {});
 
 // Makes a font that asks for the family `name` draw in `carried`, a family of the carried faces,
 // while it keeps the name it asked for. After addCarriedFaces(), before the first font is

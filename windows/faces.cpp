@@ -42,13 +42,26 @@ qreal serifSpacing(double points)
     return kSerifDefaultSpacing;
 }
 
+// No control of the opening window asks for these, nor its figures where they are stored drawn:
+// each face the toolkit adds costs start-up the listing of what it covers (a million
+// instructions, and the pages of the face it reads).
+constexpr const char* kOtherFaces[] = {"LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
+
 } // namespace
 
 void installLayoutFaces()
 {
-    faces::addCarriedFaces();
+    QStringList files = faces::carriedFaceFiles();
+    for (const char* file : kOtherFaces)
+        files.removeAll(QString::fromLatin1(file));
+    faces::addCarriedFaces(files);
     for (const Face& f : kFaces)
         faces::drawFamilyAs(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
+}
+
+void installOtherFaces()
+{
+    faces::addCarriedFaces();
 }
 
 QFont layoutFont(const QString& family, double points, bool bold, bool italic)

@@ -13,10 +13,15 @@ namespace talumo::windows {
 // (faces::drawFamilyAs) picks the face, and the letter spacing makes up for what it draws
 // narrower.
 
-// Adds the faces the program carries (faces/carried_faces.h) to the toolkit's faces, so that
-// the layouts do not depend on the desktop's; then maps every layout face to them. Once, with a
-// QGuiApplication, before the first window.
+// Adds the faces the program carries (faces/carried_faces.h) that the opening window draws in to
+// the toolkit's faces, so that the layouts do not depend on the desktop's; then maps every layout
+// face to them. Once, with a QGuiApplication, before the first window.
 void installLayoutFaces();
+
+// Adds the other carried faces: the bold of the labels of the main, results and help windows, and
+// the italic of the figures' labels (which figures::renderSvg adds itself). Before another window
+// is built; adding a face makes the toolkit resolve every font again.
+void installOtherFaces();
 
 // A font of the face and size a layout names, as the windows draw it.
 QFont layoutFont(const QString& family, double points, bool bold, bool italic);

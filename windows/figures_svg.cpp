@@ -3,6 +3,8 @@
 // Figures on Linux: any size the build did not store is drawn from the SVG.
 #include "windows/figures.h"
 
+#include "faces/carried_faces.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -10,6 +12,7 @@ namespace talumo::windows {
 
 QImage renderSvg(const QString& svg, QSize pixels)
 {
+    faces::addCarriedFaces(); // the labels' faces, the italic among them
     QSvgRenderer renderer(svg);
     if (!renderer.isValid() || pixels.isEmpty())
         return {};
