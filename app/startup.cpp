@@ -12,9 +12,24 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <malloc.h>
+
 namespace talumo::app {
 
-FontSetUp::FontSetUp() : worker_(faces::readFontConfiguration) {}
+namespace {
+
+// The configuration the worker reads lives as long as the program: in the main heap, not in an
+// allocation arena of the worker's own, which would keep margins of its own (about 0.2 MiB of
+// start-up's peak). The threads the toolkit starts allocate little.
+std::thread startWorker()
+{
+    mallopt(M_ARENA_MAX, 1);
+    return std::thread(faces::readFontConfiguration);
+}
+
+} // namespace
+
+FontSetUp::FontSetUp() : worker_(startWorker()) {}
 
 FontSetUp::~FontSetUp()
 {
