@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/registry.h"
 
+#include "app/startup.h"
 #include "app/window_manager.h"
 #include "windows/controls.h"
 #include "windows/faces.h"
@@ -53,12 +54,20 @@ void loadFaces(std::span<const ControlSpec> rows)
     }
 }
 
-// What the main window would load first, a few milliseconds: the carried faces the opening
-// window does not draw in, the faces its layout names (font engines and fallback faces) and the
-// image plug-ins through which Qt reads the picture of its menu bar's extension button.
-void loadAheadOfMainWindow()
+// What the other windows need and the opening window does not: the carried faces it does not
+// draw in, and Qt's own texts in Portuguese.
+void readyForOtherWindows()
 {
     installOtherFaces();
+    loadQtTexts();
+}
+
+// What the main window would load first, a few milliseconds: what every window but the opening
+// one needs, the faces its layout names (font engines and fallback faces) and the image plug-ins
+// through which Qt reads the picture of its menu bar's extension button.
+void loadAheadOfMainWindow()
+{
+    readyForOtherWindows();
     loadFaces(frmTalumo::layoutTable());
     QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
 }
@@ -119,7 +128,7 @@ void WindowRegistry::start()
 FormWindow* WindowRegistry::create(WindowId id)
 {
     if (id != WindowId::Entrada)
-        installOtherFaces(); // before the window's fonts are resolved, as it is built
+        readyForOtherWindows(); // before the window's fonts are resolved, as it is built
     FormWindow* w = nullptr;
     switch (id) {
     case WindowId::Entrada:

@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include <malloc.h>
+#include <utility>
 
 namespace talumo::app {
 
@@ -42,16 +43,10 @@ void FontSetUp::wait()
         worker_.join();
 }
 
-void prepareApplication(QApplication& app)
+void prepareApplication(QApplication& /*app*/)
 {
     windows::installLayoutFaces();
     windows::classic::apply();
-
-    // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
 
     QApplication::setApplicationName(QStringLiteral("TALUMO"));
     QApplication::setApplicationVersion(QString::fromUtf8(talumo::kVersion));
@@ -60,6 +55,18 @@ void prepareApplication(QApplication& app)
     // The registry decides when the program ends: hidden windows must not keep it alive, and
     // closing one window while an action shows another must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void loadQtTexts()
+{
+    // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
+    static bool loaded = false;
+    if (std::exchange(loaded, true))
+        return;
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 }
 
 } // namespace talumo::app
