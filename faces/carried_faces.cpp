@@ -20,12 +20,12 @@ QByteArray resourceData(const QString& file)
                                    static_cast<qsizetype>(face.size()));
 }
 
-} // namespace
-
 QStringList carriedFaceFiles()
 {
     return QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
 }
+
+} // namespace
 
 void addCarriedFaces(const QStringList& files)
 {

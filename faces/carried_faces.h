@@ -18,13 +18,10 @@ namespace talumo::faces {
 // thread of its own while the toolkit starts; addCarriedFaces() does it first if nothing has.
 void readFontConfiguration();
 
-// The files of the carried faces, as ":/faces/<file>" holds them.
-QStringList carriedFaceFiles();
-
-// Adds the carried faces `files` (all of them if none is named) to the toolkit's faces, those not
-// added yet; with a QGuiApplication, on its thread. A font resolved before the face it asks for
-// is added is drawn in another face or a made-up style until the toolkit resolves it again, which
-// adding a face makes it do for every font.
+// Adds the carried faces `files` (of ":/faces/<file>"; all of them if none is named) that are not
+// added yet to the toolkit's faces; with a QGuiApplication, on its thread. A font resolved before
+// the face it asks for is added is drawn in another face or a made-up style until the toolkit
+// resolves it again, which adding a face makes it do for every font.
 void addCarriedFaces(const QStringList& files = {});
 
 // Makes a font that asks for the family `name` draw in `carried`, a family of the carried faces,

@@ -42,18 +42,21 @@ qreal serifSpacing(double points)
     return kSerifDefaultSpacing;
 }
 
-// No control of the opening window asks for these, nor its figures where they are stored drawn:
-// each face the toolkit adds costs start-up the listing of what it covers (a million
-// instructions, and the pages of the face it reads).
-constexpr const char* kOtherFaces[] = {"LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf"};
+// The faces the opening window draws in (its figures are stored drawn); the sans bold and italic
+// wait: each face the toolkit adds costs start-up the listing of what it covers (a million
+// instructions, and the pages of the face it reads). Named, not listed from the resources, which
+// would read the others too.
+constexpr const char* kOpeningFaces[] = {
+    "LiberationSans-Regular.ttf", "LiberationSans-BoldItalic.ttf", "LiberationSerif-Bold.ttf",
+    "LiberationMono-BoldItalic.ttf"};
 
 } // namespace
 
 void installLayoutFaces()
 {
-    QStringList files = faces::carriedFaceFiles();
-    for (const char* file : kOtherFaces)
-        files.removeAll(QString::fromLatin1(file));
+    QStringList files;
+    for (const char* file : kOpeningFaces)
+        files.append(QString::fromLatin1(file));
     faces::addCarriedFaces(files);
     for (const Face& f : kFaces)
         faces::drawFamilyAs(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
