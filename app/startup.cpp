@@ -12,19 +12,23 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <malloc.h>
 #include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace talumo::app {
 
 namespace {
 
-// The configuration the worker reads lives as long as the program: in the main heap, not in an
-// allocation arena of the worker's own, which would keep margins of its own (about 0.2 MiB of
-// start-up's peak). The threads the toolkit starts allocate little.
+// The configuration the worker reads (fontconfig's, on Linux) lives as long as the program: in the
+// main heap, not in an allocation arena of the worker's own, which would keep margins of its own
+// (about 0.2 MiB of start-up's peak). The threads the toolkit starts allocate little.
 std::thread startWorker()
 {
+#if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);
+#endif
     return std::thread(faces::readFontConfiguration);
 }
 
