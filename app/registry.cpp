@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/registry.h"
 
+#include "app/startup.h"
 #include "app/window_manager.h"
 #include "windows/controls.h"
+#include "windows/faces.h"
 #include "windows/frm_ajuda.h"
 #include "windows/frm_entrada.h"
 #include "windows/frm_resultados.h"
@@ -52,11 +54,20 @@ void loadFaces(std::span<const ControlSpec> rows)
     }
 }
 
-// What the main window would load first, a few milliseconds: the faces its layout names (font
-// engines and fallback faces) and the image plug-ins through which Qt reads the picture of its
-// menu bar's extension button.
+// What the other windows need and the opening window does not: the carried faces it does not
+// draw in, and Qt's own texts in Portuguese.
+void readyForOtherWindows()
+{
+    installOtherFaces();
+    loadQtTexts();
+}
+
+// What the main window would load first, a few milliseconds: what every window but the opening
+// one needs, the faces its layout names (font engines and fallback faces) and the image plug-ins
+// through which Qt reads the picture of its menu bar's extension button.
 void loadAheadOfMainWindow()
 {
+    readyForOtherWindows();
     loadFaces(frmTalumo::layoutTable());
     QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
 }
@@ -116,6 +127,8 @@ void WindowRegistry::start()
 
 FormWindow* WindowRegistry::create(WindowId id)
 {
+    if (id != WindowId::Entrada)
+        readyForOtherWindows(); // before the window's fonts are resolved, as it is built
     FormWindow* w = nullptr;
     switch (id) {
     case WindowId::Entrada:

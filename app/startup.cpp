@@ -12,9 +12,29 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace talumo::app {
 
-FontSetUp::FontSetUp() : worker_(faces::readFontConfiguration) {}
+namespace {
+
+// The configuration the worker reads (fontconfig's, on Linux) lives as long as the program: in the
+// main heap, not in an allocation arena of the worker's own, which would keep margins of its own
+// (about 0.2 MiB of start-up's peak). The threads the toolkit starts allocate little.
+std::thread startWorker()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    return std::thread(faces::readFontConfiguration);
+}
+
+} // namespace
+
+FontSetUp::FontSetUp() : worker_(startWorker()) {}
 
 FontSetUp::~FontSetUp()
 {
@@ -27,16 +47,10 @@ void FontSetUp::wait()
         worker_.join();
 }
 
-void prepareApplication(QApplication& app)
+void prepareApplication(QApplication& /*app*/)
 {
     windows::installLayoutFaces();
     windows::classic::apply();
-
-    // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
 
     QApplication::setApplicationName(QStringLiteral("TALUMO"));
     QApplication::setApplicationVersion(QString::fromUtf8(talumo::kVersion));
@@ -45,6 +59,18 @@ void prepareApplication(QApplication& app)
     // The registry decides when the program ends: hidden windows must not keep it alive, and
     // closing one window while an action shows another must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void loadQtTexts()
+{
+    // The interface is Portuguese whatever the desktop's language, so Qt's own texts are too.
+    static bool loaded = false;
+    if (std::exchange(loaded, true))
+        return;
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 }
 
 } // namespace talumo::app

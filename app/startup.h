@@ -27,8 +27,13 @@ private:
 };
 
 // What the program sets once before the first window, after FontSetUp::wait(): the faces the
-// program carries, with the faces the layouts name mapped to them, the classic 3-D look, Qt's own
-// texts in Portuguese, and the icon of every window.
+// program carries, with the faces the layouts name mapped to them, the classic 3-D look and the
+// icon of every window.
 void prepareApplication(QApplication& app);
+
+// Qt's own texts in Portuguese (an entry's context menu, the buttons of message boxes), with a
+// QApplication; once, later calls do nothing. The opening window shows none of them: the registry
+// loads them after its first frame or before another window.
+void loadQtTexts();
 
 } // namespace talumo::app

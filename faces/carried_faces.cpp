@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QResource>
+#include <QSet>
 
 namespace talumo::faces {
 
@@ -19,14 +20,22 @@ QByteArray resourceData(const QString& file)
                                    static_cast<qsizetype>(face.size()));
 }
 
+QStringList carriedFaceFiles()
+{
+    return QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
+}
+
 } // namespace
 
-void addCarriedFaces()
+void addCarriedFaces(const QStringList& files)
 {
     readFontConfiguration();
+    static QSet<QString> added;
     // The resources are stored uncompressed and read in place, without a copy.
-    const QStringList files = QDir(QStringLiteral(":/faces")).entryList(QDir::Files);
-    for (const QString& file : files) {
+    for (const QString& file : files.isEmpty() ? carriedFaceFiles() : files) {
+        if (added.contains(file))
+            continue;
+        added.insert(file);
         if (QFontDatabase::addApplicationFontFromData(resourceData(file)) < 0)
             qWarning("the face %s could not be added", qPrintable(file));
     }

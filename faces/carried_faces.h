@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace talumo::faces {
 
@@ -17,9 +18,16 @@ namespace talumo::faces {
 // thread of its own while the toolkit starts; addCarriedFaces() does it first if nothing has.
 void readFontConfiguration();
 
-// Adds the carried faces to the toolkit's faces. Once, with a QGuiApplication, before the first
-// font is resolved.
-void addCarriedFaces();
+// Adds the carried faces `files` (of ":/faces/<file>"; all of them if none is named) that are not
+// added yet to the toolkit's faces; with a QGuiApplication, on its thread. A font resolved before
+// the face it asks for is added is drawn in another face or a made-up style until the toolkit
+// resolves it again, which adding a face makes it do for every font.
+void addCarriedFaces(const QStringList& files = {});
+
+// Makes a font that asks for the family `name` draw in `carried`, a family of the carried faces,
+// while it keeps the name it asked for. After addCarriedFaces(), before the first font is
+// resolved.
+void drawFamilyAs(const QString& name, const QString& carried);
 
 // What the carried Liberation Sans, regular and bold alike, draws for a character: no glyph (a
 // box, or another face's glyph, would stand in for it), a glyph without ink (a space) or a mark.

@@ -3,6 +3,7 @@
 // The carried faces on Linux, where the toolkit finds faces through fontconfig.
 #include "faces/carried_faces.h"
 
+#include <QtGui/qpa/qplatformfontdatabase.h>
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
@@ -45,6 +46,16 @@ void readFontConfiguration()
         }
         FcConfigDestroy(config); // the current configuration keeps its own reference
     });
+}
+
+void drawFamilyAs(const QString& name, const QString& carried)
+{
+    // Another name of the family, as fontconfig's own other names of a face are: the font finds
+    // the carried face under the name it asks for. A substitution (QFont::insertSubstitution)
+    // would draw the same, but the toolkit first looks for the family it does not find, and then
+    // lists every fallback face of the name and of its substitute through fontconfig, eagerly,
+    // for every face and slant: a quarter of the work of the opening window's fonts.
+    QPlatformFontDatabase::registerAliasToFontFamily(carried, name);
 }
 
 } // namespace talumo::faces

@@ -4,8 +4,15 @@
 // the application faces beside the system's, and there is no configuration to read.
 #include "faces/carried_faces.h"
 
+#include <QFont>
+
 namespace talumo::faces {
 
 void readFontConfiguration() {}
+
+void drawFamilyAs(const QString& name, const QString& carried)
+{
+    QFont::insertSubstitution(name, carried);
+}
 
 } // namespace talumo::faces

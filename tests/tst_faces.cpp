@@ -65,13 +65,18 @@ void noteIfMadeUp(const QFont& font)
         madeUpStyles.insert(font.family() + QLatin1Char(' ') + QFontDatabase::styleString(font));
 }
 
-QString pictureDigest(QWidget& window)
+QString pictureDigestNow(QWidget& window)
 {
-    WindowFixture::settle();
     noteIfMadeUp(window.font());
     for (const QWidget* w : window.findChildren<QWidget*>())
         noteIfMadeUp(w->font());
     return digest(window.grab().toImage());
+}
+
+QString pictureDigest(QWidget& window)
+{
+    WindowFixture::settle();
+    return pictureDigestNow(window);
 }
 
 // Every window in the states that hold the most text: the opening window, the main window with a
@@ -107,7 +112,8 @@ QList<std::pair<QString, QString>> windowPictures(WindowFixture& f)
     return pictures;
 }
 
-// "families <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window,
+// "frmEntrada-start <digest>" for the opening window as start-up draws it, "families
+// <a>|<b>|...", then "<label> <width>" for each dot-leader label of the main window,
 // "<figure> <digest>" for each figure, "<window> <digest>" for each picture of a window, and
 // "made-up <style>|<style>|..." for the styles asked for that no face of the process has.
 int measure(int argc, char* argv[])
@@ -115,6 +121,10 @@ int measure(int argc, char* argv[])
     QApplication app(argc, argv);
     prepareForTests(app);
     WindowFixture f;
+    // The opening window as start-up draws it, with the faces start-up adds: before its first
+    // frame has let the others in.
+    f.registry->start();
+    std::printf("frmEntrada-start %s\n", qPrintable(pictureDigestNow(f.registry->entrada())));
     f.enterProgram();
     std::printf("families %s\n", qPrintable(QFontDatabase::families().join(QLatin1Char('|'))));
     const frmTalumo& main = f.registry->talumo();
@@ -289,6 +299,19 @@ private slots:
             QVERIFY2(there.value(name) == picture,
                      qPrintable(name + QStringLiteral(" is drawn otherwise")));
         }
+    }
+
+    void openingWindowAtStartUp_data() { windowPictures_data(); }
+
+    // Start-up adds only the faces the opening window draws in: drawn before the others are
+    // added, it looks as it does with all of them.
+    void openingWindowAtStartUp()
+    {
+        QFETCH(QString, desktop);
+        const QHash<QString, QString> there = measured.value(desktop);
+        QVERIFY(there.contains(QStringLiteral("frmEntrada-start")));
+        QCOMPARE(there.value(QStringLiteral("frmEntrada-start")),
+                 there.value(QStringLiteral("frmEntrada")));
     }
 
     void cleanup() { f.verifyNoUnexpectedQuestion(); }

@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The TALUMO developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout builder's lookups by name: a name a window asks for that its table lacks stops the
-// window being built, in this build as in any other, instead of leaving a null control. And the
-// rule by which a wrapped caption's long runs of spaces become line breaks.
+// window being built, in this build as in any other, instead of leaving a null control. The rule
+// by which a wrapped caption's long runs of spaces become line breaks, and the dot leader a
+// label fills to its width.
 #include "windows/controls.h"
 #include "windows/layout.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -28,6 +31,21 @@ constexpr ControlSpec kOrphan[] = {
 // clang-format on
 
 constexpr FontSpec kFont{"MS Sans Serif", 7.8};
+
+// The leader `caption` comes to in `label` as it is now: the most dots after its words that fit
+// the label's width, counted one by one, and never fewer than one.
+QString filledLeader(const Label& label, const QString& caption)
+{
+    const QString words = caption.left(caption.indexOf(QLatin1Char('.')));
+    const QFontMetrics fm(label.font());
+    const auto shown = [&](qsizetype dots) {
+        return words + QString(dots, QLatin1Char('.')) + QLatin1Char(':');
+    };
+    qsizetype dots = 0;
+    while (fm.horizontalAdvance(shown(dots + 1)) <= label.contentsRect().width())
+        ++dots;
+    return shown(std::max<qsizetype>(dots, 1));
+}
 
 // What a lookup threw, or a note that it returned.
 QString thrown(const std::function<void()>& lookup)
@@ -52,6 +70,8 @@ private slots:
     void unknownParent();
     void longRuns_data();
     void longRuns();
+    void leaders_data();
+    void leaders();
 };
 
 void LayoutTest::found()
@@ -130,6 +150,46 @@ void LayoutTest::longRuns()
     QFETCH(QString, caption);
     QFETCH(QString, shown);
     QCOMPARE(breakLongRuns(caption), shown);
+}
+
+void LayoutTest::leaders_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("width");
+    QTest::newRow("laid out hidden, then shown") << "shown" << 220;
+    QTest::newRow("caption changed on screen") << "caption" << 220;
+    QTest::newRow("widened on screen") << "widened" << 160;
+    QTest::newRow("caption changed while hidden again") << "hidden caption" << 220;
+    QTest::newRow("narrower than its words: one dot") << "shown" << 20;
+}
+
+// A label whose caption ends in a dot leader shows as many dots as its width has room for,
+// whenever it is on screen, however its caption and size came to it.
+void LayoutTest::leaders()
+{
+    QFETCH(QString, step);
+    QFETCH(int, width);
+    const QString caption = QStringLiteral("Desenvolvido por....:");
+    const QString other = QStringLiteral("ORIENTADOR..:");
+    Label label;
+    label.setCaption(caption);
+    label.setGeometry(40, 40, width, 20);
+    label.show();
+    QString expected = caption;
+    if (step == QLatin1String("caption")) {
+        label.setCaption(other);
+        expected = other;
+    } else if (step == QLatin1String("widened")) {
+        label.resize(2 * width, 20);
+    } else if (step == QLatin1String("hidden caption")) {
+        label.hide();
+        label.setCaption(other);
+        label.show();
+        expected = other;
+    }
+    QCOMPARE(label.caption(), expected);
+    QCOMPARE(label.text(), filledLeader(label, expected));
+    QVERIFY(label.alignment() & Qt::AlignRight);
 }
 
 QTEST_MAIN(LayoutTest)

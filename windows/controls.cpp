@@ -234,9 +234,20 @@ void Label::resizeEvent(QResizeEvent* event)
     fillLeader();
 }
 
+void Label::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    fillLeader();
+}
+
 void Label::fillLeader()
 {
     if (autoSize_ || wordWrap() || !caption_.endsWith(QLatin1String("..:")))
+        return;
+    setAlignment(Qt::AlignRight | (alignment() & Qt::AlignVertical_Mask));
+    // Filled for the size and font the label is shown with: a hidden label is filled when it is
+    // shown, not at every step of its layout.
+    if (!isVisible())
         return;
     qsizetype start = caption_.size() - 1;
     while (start > 0 && caption_.at(start - 1) == QLatin1Char('.'))
@@ -247,10 +258,14 @@ void Label::fillLeader()
     const auto shown = [&prefix](qsizetype dots) {
         return prefix + QString(dots, QLatin1Char('.')) + QLatin1Char(':');
     };
-    qsizetype dots = 0;
+    // The most dots that fit, guessed from the width of one and settled by measuring the leader
+    // itself: each dot widens it, kerned or not.
+    const int dot = fm.horizontalAdvance(QLatin1Char('.'));
+    qsizetype dots = dot > 0 ? std::max(0, (room - fm.horizontalAdvance(shown(0))) / dot) : 0;
+    while (dots > 0 && fm.horizontalAdvance(shown(dots)) > room)
+        --dots;
     while (fm.horizontalAdvance(shown(dots + 1)) <= room)
         ++dots;
-    setAlignment(Qt::AlignRight | (alignment() & Qt::AlignVertical_Mask));
     setText(shown(std::max<qsizetype>(dots, 1)));
 }
 

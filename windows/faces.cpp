@@ -42,13 +42,29 @@ qreal serifSpacing(double points)
     return kSerifDefaultSpacing;
 }
 
+// The faces the opening window draws in (its figures are stored drawn); the sans bold and italic
+// wait: each face the toolkit adds costs start-up the listing of what it covers (a million
+// instructions, and the pages of the face it reads). Named, not listed from the resources, which
+// would read the others too.
+constexpr const char* kOpeningFaces[] = {
+    "LiberationSans-Regular.ttf", "LiberationSans-BoldItalic.ttf", "LiberationSerif-Bold.ttf",
+    "LiberationMono-BoldItalic.ttf"};
+
 } // namespace
 
 void installLayoutFaces()
 {
-    faces::addCarriedFaces();
+    QStringList files;
+    for (const char* file : kOpeningFaces)
+        files.append(QString::fromLatin1(file));
+    faces::addCarriedFaces(files);
     for (const Face& f : kFaces)
-        QFont::insertSubstitution(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
+        faces::drawFamilyAs(QString::fromLatin1(f.layout), QString::fromLatin1(f.carried));
+}
+
+void installOtherFaces()
+{
+    faces::addCarriedFaces();
 }
 
 QFont layoutFont(const QString& family, double points, bool bold, bool italic)

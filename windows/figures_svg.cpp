@@ -3,23 +3,23 @@
 // Figures on Linux: any size the build did not store is drawn from the SVG.
 #include "windows/figures.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "faces/carried_faces.h"
+
+#include <QImageReader>
 
 namespace talumo::windows {
 
 QImage renderSvg(const QString& svg, QSize pixels)
 {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid() || pixels.isEmpty())
+    faces::addCarriedFaces(); // the labels' faces, the italic among them
+    if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    return image;
+    QImageReader reader(svg, "svg");
+    reader.setScaledSize(pixels);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage figureImage(const QString& resource, QSize pixels)
