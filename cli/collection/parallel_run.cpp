@@ -432,7 +432,7 @@ private:
     void sendRest(Part& part);
     bool takeDone();
     bool takeAll();
-    bool take(std::unique_ptr<Part> part);
+    bool take(std::unique_ptr<Part> taken);
     bool writePending();
     void settleOutput();
     void rowByRow();

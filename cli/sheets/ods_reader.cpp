@@ -301,7 +301,10 @@ CellValue SheetSource::State::odsCell(const OdsCellXml& c, std::string shown, st
         return cell;
     } else if (type == "string") {
         // A formula's text result, if given.
-        cell.text = c.stringValue.empty() ? std::move(shown) : c.stringValue;
+        if (c.stringValue.empty())
+            cell.text = std::move(shown);
+        else
+            cell.text = c.stringValue;
         return cell;
     } else if (type.empty() && c.formula) {
         if (column < limits.maxColumns)

@@ -358,7 +358,7 @@ void TestOutputFile::largeOutputLeavesThePageCache()
         if (!unnamed && fs.f_type != OVERLAYFS_SUPER_MAGIC) {
             const std::size_t cached =
                 cachedBytes(QString::fromStdString(out.temporaryPath()), kSize);
-            QVERIFY2(cached <= 3 * 8 * kPiece, qPrintable(QString::number(cached)));
+            QVERIFY2(cached <= kPiece * 3 * 8, qPrintable(QString::number(cached)));
         }
         QVERIFY(out.commit());
     }

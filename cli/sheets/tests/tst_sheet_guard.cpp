@@ -474,8 +474,8 @@ void TestSheetGuard::namespacesInScope_data()
         return xml;
     };
     const QByteArray skullRow = prefixed(kSkull, "y:");
-    const QByteArray scoped =
-        QByteArray(skullRow).replace("<y:row r=\"2\">", "<y:row r=\"2\" xmlns:y=\"" + main + "\">");
+    const QByteArray scoped = QByteArray(skullRow).replace(
+        R"(<y:row r="2">)", R"(<y:row r="2" xmlns:y=")" + main + "\">");
     QTest::newRow("prefixed") << "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>" +
                                      prefixed(kHeader, "x:") + prefixed(kSkull, "x:") +
                                      "</x:sheetData></x:worksheet>"
