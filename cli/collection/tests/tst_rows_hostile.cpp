@@ -375,6 +375,7 @@ void TestRowsHostile::largeOutputFile()
     QVERIFY(readFile(out) == stream.out); // not QCOMPARE: 30 MB in a message
     QCOMPARE(file.err, stream.err);
 
+#ifndef _WIN32 // the size limit is ulimit -f's, which Windows has not
     writeFile(out, "resultado anterior\n");
     const Output limited =
         runCli(args + QStringList{QStringLiteral("-o"), out}, QString(),
@@ -388,6 +389,7 @@ void TestRowsHostile::largeOutputFile()
              limited.err.right(300).constData());
     QCOMPARE(readFile(out), QByteArray("resultado anterior\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 void TestRowsHostile::firstLinesThatSayWhy_data()
