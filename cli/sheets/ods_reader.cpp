@@ -281,6 +281,12 @@ CellValue SheetSource::State::odsCell(const OdsCellXml& c, std::string shown, st
     const std::string& type = c.type;
     CellValue cell;
     if (type == "float" || type == "percentage" || type == "currency") {
+        if (double plain = 0.0; plainShortestNumber(c.value, plain)) {
+            cell.type = CellType::Number;
+            cell.number = plain;
+            cell.text = c.value;
+            return cell;
+        }
         if (const auto n = numberOf(c.value)) {
             cell.type = CellType::Number;
             cell.number = *n;

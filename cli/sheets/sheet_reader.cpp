@@ -147,6 +147,47 @@ std::string isoOfSerial(double serial)
     return std::string(text, static_cast<std::size_t>(n));
 }
 
+// Whether `text` is already shortest(numberOf(text)), its value then in `value`, read without
+// from_chars: "-?I" or "-?I.F" with no leading zero, no zero at the fraction's end, 15 digits at
+// most (so no two such texts are the same double, and the text's digits are the double's
+// shortest), and no more zeros at the integer's end, or after "0.", than keep this form no
+// longer than the exponent form (which shortest() writes when it is shorter). The value is the
+// digits over a power of ten, both exact: one rounding, as from_chars rounds.
+bool plainShortestNumber(std::string_view text, double& value)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    const bool negative = text.starts_with('-');
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = std::min(text.find('.'), text.size());
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point < text.size() ? text.substr(point + 1) : "";
+    if (whole.empty() || text.size() - (point < text.size()) > 15 ||
+        (whole.size() > 1 && whole.front() == '0') ||
+        (point < text.size() && (fraction.empty() || fraction.back() == '0')) ||
+        (negative && text == "0"))
+        return false;
+    std::uint64_t digits = 0;
+    for (const std::string_view part : {whole, fraction}) {
+        for (const char c : part) {
+            if (c < '0' || c > '9')
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    const std::string_view zeros = fraction.empty() ? whole : whole == "0" ? fraction : "";
+    const std::size_t zeroRun =
+        fraction.empty() ? zeros.size() - std::min(zeros.find_last_not_of('0') + 1, zeros.size())
+                         : std::min(zeros.find_first_not_of('0'), zeros.size());
+    if (zeroRun > (fraction.empty() ? 4 : 2))
+        return false;
+    value = static_cast<double>(digits) / kTens[fraction.size()];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 std::string shortest(double value)
 {
     if (value == 0.0)

@@ -48,7 +48,8 @@ std::optional<double> numberOf(std::string_view text);    // a whole number text
 std::optional<double> serialOfIso(std::string_view text); // an ISO 8601 date as a day count
 std::string isoOfSerial(double serial);                   // a day count as ISO 8601
 std::string shortest(double value);
-std::string columnLetters(std::uint32_t column); // 0 is "A"
+bool plainShortestNumber(std::string_view text, double& value); // the common case of both
+std::string columnLetters(std::uint32_t column);                // 0 is "A"
 // Bytes for Qt's reading of a number (blanks around it and a sign allowed, as Excel's readers do).
 inline QByteArrayView asBytes(std::string_view text)
 {
@@ -121,6 +122,11 @@ struct SheetSource::State : SheetGuard {
     bool xlsxRow();
     bool xlsxRowNumber();
     bool xlsxCell(std::uint32_t& column, XlsxCellXml& c);
+    bool dated(int style) const // whether an XLSX cell style shows a number as a date
+    {
+        return style >= 0 && static_cast<std::size_t>(style) < dateStyles.size() &&
+               dateStyles[static_cast<std::size_t>(style)];
+    }
     bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
     bool odsRow();
     bool odsCells(std::uint64_t row);

@@ -586,11 +586,13 @@ bool SheetSource::State::xlsxCellValue(const XlsxCellXml& c, std::uint32_t colum
         } else {
             cell.text = c.value;
         }
+    } else if (double plain = 0.0; plainShortestNumber(c.value, plain) && !dated(c.style)) {
+        cell.type = CellType::Number; // as below, with no reading and writing of the number
+        cell.number = plain;
+        cell.text = c.value;
     } else if (const auto n = numberOf(c.value)) {
-        const bool date = c.style >= 0 && static_cast<std::size_t>(c.style) < dateStyles.size() &&
-                          dateStyles[static_cast<std::size_t>(c.style)];
         const double serial = *n + (date1904 ? 1462.0 : 0.0);
-        if (date && serial >= 0.0 && serial <= kLastSerial) {
+        if (dated(c.style) && serial >= 0.0 && serial <= kLastSerial) {
             cell.type = CellType::Date;
             cell.number = serial;
             cell.text = isoOfSerial(serial);

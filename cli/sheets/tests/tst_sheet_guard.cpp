@@ -7,6 +7,7 @@
 // The smallest file that shows each case is made here with libzip.
 
 #include "cli/sheets/sheet_reader.h"
+#include "cli/sheets/sheet_state.h"
 #include "cli/tests/support/process.h"
 
 #include <QtTest>
@@ -177,6 +178,9 @@ private slots:
     void inflationEarnedByCells();
     void namespacesInScope_data();
     void namespacesInScope();
+    void numbersCopiedAsWritten_data();
+    void numbersCopiedAsWritten();
+    void numbersCopiedAsWrittenSweep();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -499,6 +503,83 @@ void TestSheetGuard::namespacesInScope()
     QVERIFY2(o.errText().contains(said), qPrintable(o.errText()));
     if (said.isEmpty())
         QVERIFY2(o.out.split('\n').value(1).startsWith("34,41,93,122,"), o.out.constData());
+}
+
+// A number cell's text is copied as it is only when reading it and writing it back as its
+// shortest text would give the same bytes and value; every other text takes that long way.
+void TestSheetGuard::numbersCopiedAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("copied");
+    const auto row = [](const char* text, bool copied) {
+        QTest::newRow(text) << QByteArray(text) << copied;
+    };
+    for (const char* text :
+         {"0", "7", "-7", "42.5", "-0.5", "10000", "1230000", "0.001", "0.125", "123456789012345",
+          "1234567890.12345", "0.0123456789012", "99999999999999.9"})
+        row(text, true);
+    for (const char* text : {"-0",
+                             "00",
+                             "07",
+                             "1.",
+                             ".5",
+                             "1.50",
+                             "100000",
+                             "0.0001",
+                             "1e5",
+                             "0.00000000000001",
+                             "+1",
+                             " 1",
+                             "1 ",
+                             "1,5",
+                             "1234567890123456",
+                             "0.123456789012345",
+                             "--1",
+                             "-",
+                             "",
+                             "1.2.3",
+                             "0x10"})
+        row(text, false);
+}
+
+void TestSheetGuard::numbersCopiedAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, copied);
+    const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
+    double value = 0.0;
+    QCOMPARE(talumo::batch::plainShortestNumber(bytes, value), copied);
+    if (copied) {
+        const std::optional<double> read = talumo::batch::numberOf(bytes);
+        QVERIFY(read.has_value());
+        QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*read));
+        QCOMPARE(QByteArray::fromStdString(talumo::batch::shortest(value)), text);
+    }
+}
+
+// Texts of digits, points, signs and runs of zeros: every one copied reads as the same value and
+// writes back to itself (some that do are still taken the long way: 16 digits, say).
+void TestSheetGuard::numbersCopiedAsWrittenSweep()
+{
+    QRandomGenerator random(20261225);
+    static constexpr std::string_view kPieces[] = {"0", "1", "5", "9", "3", "000", "00000", "."};
+    int copied = 0;
+    for (int i = 0; i < 300000; ++i) {
+        std::string text = random.bounded(4) == 0 ? "-" : "";
+        const int pieces = 1 + static_cast<int>(random.bounded(9));
+        for (int p = 0; p < pieces; ++p)
+            text += kPieces[random.bounded(static_cast<quint32>(std::size(kPieces)))];
+        double value = 0.0;
+        const bool plain = talumo::batch::plainShortestNumber(text, value);
+        const std::optional<double> read = talumo::batch::numberOf(text);
+        if (plain) {
+            QVERIFY2(read && talumo::batch::shortest(*read) == text, text.c_str());
+            QVERIFY2(std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(*read),
+                     text.c_str());
+            ++copied;
+        }
+    }
+    QVERIFY(copied > 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSheetGuard)
