@@ -48,7 +48,7 @@ std::optional<double> numberOf(std::string_view text);    // a whole number text
 std::optional<double> serialOfIso(std::string_view text); // an ISO 8601 date as a day count
 std::string isoOfSerial(double serial);                   // a day count as ISO 8601
 std::string shortest(double value);
-bool plainShortestNumber(std::string_view text, double& value); // the common case of both
+bool plainShortestNumber(std::string_view text, double& value); // both, for texts needing neither
 std::string columnLetters(std::uint32_t column);                // 0 is "A"
 // Bytes for Qt's reading of a number (blanks around it and a sign allowed, as Excel's readers do).
 inline QByteArrayView asBytes(std::string_view text)
