@@ -17,8 +17,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "cli/sheets/sheet_state.h"
 
@@ -72,6 +80,101 @@ std::string zipFailure(int error)
     zip_error_fini(&z);
     return "a planilha está danificada ou cortada (" + why + ")";
 }
+
+#ifndef _WIN32
+// A container file read with pread() at each archive's own offset, so that two archives over one
+// open file can read on two threads at once (libzip's file source moves the descriptor's offset,
+// and opening the file again by its name might open another file).
+struct OpenFile {
+    OpenFile(int descriptor, std::uint64_t bytes) : fd(descriptor), size(bytes) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { ::close(fd); }
+    int fd;
+    std::uint64_t size;
+};
+
+struct PreadSource {
+    std::shared_ptr<const OpenFile> file;
+    std::uint64_t at = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t preadSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto& s = *static_cast<PreadSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        s.at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::uint64_t left = s.at < s.file->size ? s.file->size - s.at : 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, left));
+        ssize_t n;
+        do {
+            n = ::pread(s.file->fd, data, want, static_cast<off_t>(s.at));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&s.error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        s.at += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s.error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = s.file->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s.error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s.error);
+        delete &s;
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(s.at, s.file->size, data, length, &s.error);
+        if (to < 0)
+            return -1;
+        s.at = static_cast<std::uint64_t>(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(s.at);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// An archive over `file`; null with `error`.
+zip_t* openArchive(const std::shared_ptr<const OpenFile>& file, zip_error_t& error)
+{
+    auto* state = new PreadSource{file};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function_create(preadSource, state, &error);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+        return nullptr;
+    }
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!zip)
+        zip_source_free(source);
+    return zip;
+}
+#endif
 
 } // namespace
 
@@ -440,6 +543,37 @@ bool SheetSource::State::start(std::uint64_t size, const std::string& sheet)
 bool SheetSource::open(const std::string& path, const std::string& sheet)
 {
     State& s = *state_;
+#ifndef _WIN32
+    // A regular file is read through one descriptor, which a second view can share.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return s.fail("não foi possível abrir a planilha: " + errorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto file =
+            std::make_shared<const OpenFile>(fd, static_cast<std::uint64_t>(st.st_size));
+        zip_error_t error;
+        zip_error_init(&error);
+        s.zip = openArchive(file, error);
+        const int code = zip_error_code_zip(&error);
+        const int system = zip_error_code_system(&error);
+        zip_error_fini(&error);
+        if (!s.zip) {
+            if (code == ZIP_ER_READ)
+                return s.fail("não foi possível abrir a planilha: " + errorText(system));
+            return s.fail(zipFailure(code));
+        }
+        s.secondView = [file] {
+            zip_error_t ignored;
+            zip_error_init(&ignored);
+            zip_t* view = openArchive(file, ignored);
+            zip_error_fini(&ignored);
+            return view;
+        };
+        return s.start(file->size, sheet);
+    }
+    ::close(fd);
+#endif
     int error = 0;
     s.zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!s.zip) {
@@ -467,13 +601,37 @@ bool SheetSource::openBytes(std::string_view bytes, const std::string& sheet)
             zip_source_free(source);
         return s.fail(zipFailure(code));
     }
+    s.secondView = [bytes]() -> zip_t* {
+        zip_source_t* again = zip_source_buffer_create(bytes.data(), bytes.size(), 0, nullptr);
+        zip_t* view = again ? zip_open_from_source(again, ZIP_RDONLY, nullptr) : nullptr;
+        if (again && !view)
+            zip_source_free(again);
+        return view;
+    };
     return s.start(bytes.size(), sheet);
+}
+
+// In XLSX an empty row can still be written (for its height or style): it is no row either.
+bool SheetSource::State::emptyRow()
+{
+    return format == SheetFormat::Xlsx && cells.empty() && notesOfRow.empty() &&
+           !coveredBelow(rowNumber);
 }
 
 bool SheetSource::next(InputRow& row)
 {
     State& s = *state_;
-    if (!s.failure.empty() || s.ended)
+    if (s.mergesScan)
+        s.holdRowsUntilMerges();
+    if (!s.failure.empty())
+        return false;
+    while (s.held.take(s.rowNumber, s.cells, s.notesOfRow)) {
+        if (!s.emptyRow())
+            return s.giveRow(row);
+    }
+    if (!s.failureAfterHeld.empty())
+        return s.fail(std::exchange(s.failureAfterHeld, {}));
+    if (s.ended)
         return false;
     for (;;) {
         const bool got = s.format == SheetFormat::Xlsx ? s.xlsxRow() : s.odsRow();
@@ -481,12 +639,92 @@ bool SheetSource::next(InputRow& row)
             s.ended = true;
             return false;
         }
-        // In XLSX an empty row can still be written (for its height or style): it is no row either.
-        if (s.format == SheetFormat::Xlsx && s.cells.empty() && s.notesOfRow.empty() &&
-            !s.coveredBelow(s.rowNumber))
-            continue;
-        return s.giveRow(row);
+        if (!s.emptyRow())
+            return s.giveRow(row);
     }
+}
+
+namespace {
+
+template <typename T> void putBytes(std::string& to, const T& value)
+{
+    to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void putText(std::string& to, std::string_view text)
+{
+    putBytes(to, static_cast<std::uint32_t>(text.size()));
+    to += text;
+}
+
+template <typename T> T takeBytes(std::string_view& from)
+{
+    T value;
+    std::memcpy(&value, from.data(), sizeof value);
+    from.remove_prefix(sizeof value);
+    return value;
+}
+
+std::string_view takeText(std::string_view& from)
+{
+    const auto size = takeBytes<std::uint32_t>(from);
+    const std::string_view text = from.substr(0, size);
+    from.remove_prefix(size);
+    return text;
+}
+
+} // namespace
+
+void HeldRows::hold(std::uint32_t row, const Cells& cells, const Notes& notes)
+{
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock + 4096);
+    }
+    std::string& to = blocks_.back();
+    const std::size_t before = to.size();
+    putBytes(to, row);
+    putBytes(to, static_cast<std::uint32_t>(cells.size()));
+    for (const auto& [column, value] : cells) {
+        putBytes(to, column);
+        putBytes(to, value.type);
+        putBytes(to, value.number);
+        putText(to, value.text);
+    }
+    putBytes(to, static_cast<std::uint32_t>(notes.size()));
+    for (const auto& [column, cell] : notes) {
+        putBytes(to, static_cast<std::uint64_t>(column));
+        putText(to, cell);
+    }
+    bytes_ += to.size() - before;
+}
+
+bool HeldRows::take(std::uint32_t& row, Cells& cells, Notes& notes)
+{
+    while (block_ < blocks_.size() && at_ == blocks_[block_].size()) {
+        std::string().swap(blocks_[block_++]); // given whole: its room goes
+        at_ = 0;
+    }
+    if (block_ == blocks_.size())
+        return false;
+    std::string_view from = std::string_view(blocks_[block_]).substr(at_);
+    const std::size_t before = from.size();
+    row = takeBytes<std::uint32_t>(from);
+    cells.resize(takeBytes<std::uint32_t>(from));
+    for (auto& [column, value] : cells) {
+        column = takeBytes<std::uint32_t>(from);
+        value.type = takeBytes<CellType>(from);
+        value.number = takeBytes<double>(from);
+        value.text = takeText(from);
+    }
+    notes.resize(takeBytes<std::uint32_t>(from));
+    for (auto& [column, cell] : notes) {
+        column = static_cast<std::size_t>(takeBytes<std::uint64_t>(from));
+        cell = takeText(from);
+    }
+    at_ += before - from.size();
+    return true;
 }
 
 } // namespace talumo::batch

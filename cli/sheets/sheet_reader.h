@@ -55,6 +55,12 @@ struct SheetLimits {
     // the bytes of text they take: the output they give comes from no bytes of the file.
     std::uint64_t maxCopiedCells = std::uint64_t{1} << 24;
     std::uint64_t maxCopiedBytes = std::uint64_t{1} << 30;
+    // An XLSX sheet names its merged areas after its rows. In a sheet part of at least
+    // mergesAlongsideFrom bytes (inflated, as the container says) they are looked for on a thread
+    // of their own while the rows are read; the rows read meanwhile are held, at most
+    // heldRowBytes of them, and given once the areas are known.
+    std::uint64_t mergesAlongsideFrom = std::uint64_t{16} << 20;
+    std::size_t heldRowBytes = std::size_t{64} << 20;
 };
 
 class SheetSource final : public RowSource {

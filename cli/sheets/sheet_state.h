@@ -11,7 +11,10 @@
 
 #include <QByteArrayView>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +42,25 @@ struct XlsxTargets;
 struct XlsxCellXml;
 struct XlsxRowReader;
 struct OdsCellXml;
+
+// Rows read while an XLSX sheet's merged areas are still looked for (xlsx_reader.cpp), kept as
+// bytes in a few large blocks until the areas are known, then given back in their order, each
+// block let go once its rows are given.
+class HeldRows {
+public:
+    using Cells = std::vector<std::pair<std::uint32_t, CellValue>>;
+    using Notes = std::vector<std::pair<std::size_t, std::string>>; // column, cell
+    void hold(std::uint32_t row, const Cells& cells, const Notes& notes);
+    // The next row held, into `row`, `cells` and `notes`; false once every one was given.
+    bool take(std::uint32_t& row, Cells& cells, Notes& notes);
+    std::size_t bytes() const { return bytes_; } // all held so far
+    void clear() { *this = HeldRows(); }
+
+private:
+    std::vector<std::string> blocks_;
+    std::size_t block_ = 0, at_ = 0; // the next row to give
+    std::size_t bytes_ = 0;
+};
 
 // The last day count either format shows: 9999-12-31.
 inline constexpr double kLastSerial = 2958465.99999;
@@ -100,20 +122,32 @@ struct SheetSource::State : SheetGuard {
     std::vector<Merge> merges;       // by first row
     std::vector<std::size_t> active; // those that reach the current row
     std::size_t nextMerge = 0;
-    std::vector<std::pair<std::uint32_t, CellValue>> cells;
-    std::vector<std::pair<std::size_t, std::string>>
-        notesOfRow; // formulas without a value: column, cell
+    HeldRows::Cells cells;
+    HeldRows::Notes notesOfRow; // formulas without a value
     std::uint32_t rowNumber = 0;
     std::uint32_t repeatLeft = 0; // ODS: times the row just given comes again
     std::size_t headerFields = 0;
     bool headerSeen = false;
     std::vector<std::string> texts;
+    // XLSX: the merged areas looked for alongside the rows, the rows held meanwhile and the rows'
+    // own failure, told after them. `secondView` opens the container again over the same bytes
+    // for another thread (none where that cannot be had); `abandoned`, in the scan's own state,
+    // says its answer is no longer wanted.
+    struct MergesScan;
+    std::function<zip_t*()> secondView;
+    std::shared_ptr<MergesScan> mergesScan; // shared: its type is known in xlsx_reader.cpp alone
+    HeldRows held;
+    std::string failureAfterHeld;
+    const std::atomic<bool>* abandoned = nullptr;
 
     bool openXlsx(const std::string& sheet);
     bool readRelationships(const std::string& base, const std::string& name, XlsxTargets& targets);
     bool readStyles(const std::string& name);
     bool readSharedStrings(const std::string& name);
     bool readMerges(const std::string& name);
+    bool findMerges(const std::string& name);
+    void holdRowsUntilMerges();
+    bool emptyRow();
     bool openOds(const std::string& sheet);
     bool readOdsStyle(std::vector<std::string>& hiddenStyles);
     bool chooseSheet(const std::vector<std::string>& names, const std::vector<bool>& hidden,

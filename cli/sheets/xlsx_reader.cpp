@@ -9,8 +9,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace talumo::batch {
 
@@ -180,6 +186,8 @@ bool SheetSource::State::mentionsMerges(const std::string& name)
     std::size_t kept = 0; // the end of the previous piece, for a word cut in two
     bool found = false;
     for (;;) {
+        if (abandoned && abandoned->load(std::memory_order_relaxed))
+            break;
         const zip_int64_t n = zip_fread(file, chunk.get() + kept, chunkSize - kept);
         if (n <= 0 || static_cast<std::uint64_t>(n) > left) {
             found = n != 0; // a damaged or oversized part: the reading proper says so
@@ -241,7 +249,7 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         return fail("a folha \"" + sheetName + "\" aponta para fora da planilha; recusada");
     if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
         (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
-        !readMerges(target->second))
+        !findMerges(target->second))
         return false;
 
     sheetPart = target->second;
@@ -346,6 +354,8 @@ bool SheetSource::State::readMerges(const std::string& name)
         return fail("não foi possível ler a parte " + name + " da planilha");
     XmlPart first(file, pass, limits.maxMarkupGap, limits.maxDepth);
     while (step(first, name)) {
+        if (abandoned && abandoned->load(std::memory_order_relaxed))
+            return false;
         // As in the rows' pass, markup is earned by the rows and cells it holds, text by itself.
         if (first.isCharacters())
             pass.earned += first.text().size();
@@ -370,6 +380,95 @@ bool SheetSource::State::readMerges(const std::string& name)
     std::stable_sort(merges.begin(), merges.end(),
                      [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
     return true;
+}
+
+// The merged areas looked for on a thread of their own, in a state of the scan's own over its
+// own view of the container, with copies of the guard's accounts as they stood.
+struct SheetSource::State::MergesScan {
+    State state;
+    std::atomic<bool> abandon{false}, done{false};
+    std::exception_ptr thrown;
+    std::thread thread;
+
+    MergesScan() = default;
+    MergesScan(const MergesScan&) = delete;
+    MergesScan& operator=(const MergesScan&) = delete;
+    ~MergesScan()
+    {
+        abandon = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+// The merged areas of the sheet part `name`: a large part's looked for alongside the rows (an
+// inflation of the whole part that would otherwise come before the first row), a small one's at
+// once, as where no second view or thread can be had.
+bool SheetSource::State::findMerges(const std::string& name)
+{
+    const zip_int64_t index = locate(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool large = index >= 0 && secondView &&
+                       zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+                       (st.valid & ZIP_STAT_SIZE) != 0 && st.size >= limits.mergesAlongsideFrom;
+    zip_t* view = large ? secondView() : nullptr;
+    if (!view)
+        return readMerges(name);
+    auto scan = std::make_shared<MergesScan>();
+    State& t = scan->state;
+    t.zip = view;
+    t.limits = limits;
+    t.parts = parts;
+    t.inflation = inflation;
+    t.copiedCells = copiedCells;
+    t.copiedBytes = copiedBytes;
+    t.abandoned = &scan->abandon;
+    try {
+        scan->thread = std::thread([&s = *scan, name] {
+            try {
+                s.state.readMerges(name);
+            } catch (...) {
+                s.thrown = std::current_exception();
+            }
+            s.done = true;
+        });
+    } catch (const std::system_error&) {
+        return readMerges(name); // no thread to be had
+    }
+    mergesScan = std::move(scan);
+    return true;
+}
+
+// The rows read and held until the merged areas are known (or the room for held rows is
+// taken), then the areas taken from the scan. A failure of the scan comes first, as when the
+// areas are read before the rows, and no row held is given; the rows' own failure comes after
+// the rows held.
+void SheetSource::State::holdRowsUntilMerges()
+{
+    MergesScan& m = *mergesScan;
+    while (!m.done && held.bytes() < limits.heldRowBytes && failure.empty() && !ended) {
+        if (xlsxRow())
+            held.hold(rowNumber, cells, notesOfRow);
+        else
+            ended = true;
+    }
+    failureAfterHeld = std::exchange(failure, {});
+    m.thread.join();
+    const std::shared_ptr<MergesScan> scan = std::exchange(mergesScan, nullptr);
+    if (m.thrown)
+        std::rethrow_exception(m.thrown);
+    State& t = m.state;
+    if (!t.failure.empty()) {
+        held.clear();
+        failureAfterHeld.clear();
+        fail(t.failure);
+        return;
+    }
+    // The rows held copied nothing: what the areas' limits counted is all there is.
+    merges = std::move(t.merges);
+    copiedCells = t.copiedCells;
+    copiedBytes = t.copiedBytes;
 }
 
 // The rows of the XLSX sheet's data, taken as expat parses them (XmlPart::Listener): a <row> at

@@ -181,6 +181,9 @@ private slots:
     void numbersCopiedAsWritten_data();
     void numbersCopiedAsWritten();
     void numbersCopiedAsWrittenSweep();
+    void mergedAreasFoundAlongside_data();
+    void mergedAreasFoundAlongside();
+    void heldRowsComeBackWhole();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -580,6 +583,139 @@ void TestSheetGuard::numbersCopiedAsWrittenSweep()
         }
     }
     QVERIFY(copied > 10000);
+}
+
+// What a sheet gives, row by row: the line, every field with its type and value, the notes; then
+// how the reading ended (a sheet refused as it opens, or at its first row, gives no row).
+QStringList readAll(talumo::batch::SheetSource& source, bool opened)
+{
+    QStringList seen;
+    talumo::batch::InputRow row;
+    while (opened && source.next(row)) {
+        QString line = QString::number(row.record.line) + QLatin1Char(':');
+        for (std::size_t i = 0; i < row.record.fields.size(); ++i) {
+            const talumo::batch::Cell cell =
+                i < row.cells.size() ? row.cells[i] : talumo::batch::Cell{};
+            line += QStringLiteral(" [%1 %2 %3]")
+                        .arg(QString::fromStdString(std::string(row.record.fields[i])))
+                        .arg(static_cast<int>(cell.type))
+                        .arg(cell.number, 0, 'g', 17);
+        }
+        for (const talumo::batch::Note& note : row.notes)
+            line +=
+                QStringLiteral(" {%1 %2}").arg(note.field).arg(QString::fromStdString(note.text));
+        seen << line;
+    }
+    seen << QStringLiteral("failure: ") + QString::fromStdString(source.failure());
+    return seen;
+}
+
+// A large sheet's merged areas are looked for on a thread of their own while its rows are read
+// and held: the rows, their notes and the failures are those of the areas read before the rows,
+// whether the room for held rows outlasts the scan or runs out at the first row, and whether
+// the container is a file or bytes. (A failure of the areas then comes at the first row rather
+// than as the sheet opens: the batch tool's message names the sheet.)
+void TestSheetGuard::mergedAreasFoundAlongside_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("mergedAreas"); // the limit
+    const QByteArray skull3 = QByteArray(kSkull).replace("r=\"2\"", "r=\"3\"");
+    const QByteArray emptyRow = "<row r=\"4\"/>";
+    const QByteArray partial = "<row r=\"5\"><c><v>35</v></c><c/><c/><c><f>A5*2</f></c></row>";
+    QTest::newRow("no merged areas") << worksheet(kHeader + kSkull + skull3 + partial) << 10;
+    QTest::newRow("an area giving its value down and across")
+        << worksheet(kHeader + kSkull + skull3 + emptyRow + partial,
+                     "<mergeCells><mergeCell ref=\"A2:A5\"/><mergeCell ref=\"A5:C5\"/>"
+                     "</mergeCells>")
+        << 10;
+    QTest::newRow("more areas than allowed")
+        << worksheet(kHeader + kSkull + skull3,
+                     "<mergeCells><mergeCell ref=\"A2:A3\"/><mergeCell ref=\"B2:B3\"/>"
+                     "</mergeCells>")
+        << 1;
+    QTest::newRow("XML broken after the rows, no areas")
+        << worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>") << 10;
+    QTest::newRow("XML broken after the rows, an area named")
+        << worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>",
+                     "<mergeCells><mergeCell ref=\"A2:A3\"/></mergeCells>")
+        << 10;
+    QTest::newRow("no data") << QByteArray("<worksheet/>") << 10;
+}
+
+void TestSheetGuard::mergedAreasFoundAlongside()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, mergedAreas);
+    const QString in = path(QStringLiteral("entrada.xlsx"));
+    writeZip(in, xlsx(sheet));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::string name = QFile::encodeName(in).toStdString();
+
+    talumo::batch::SheetLimits limits;
+    limits.maxMergedAreas = static_cast<std::size_t>(mergedAreas);
+    limits.mergesAlongsideFrom = std::numeric_limits<std::uint64_t>::max();
+    talumo::batch::SheetSource first(limits);
+    const QStringList expected = readAll(first, first.open(name));
+
+    limits.mergesAlongsideFrom = 0;
+    for (const std::size_t room : {std::size_t{64} << 20, std::size_t{1}}) {
+        limits.heldRowBytes = room;
+        talumo::batch::SheetSource fromFile(limits);
+        QCOMPARE(readAll(fromFile, fromFile.open(name)), expected);
+        talumo::batch::SheetSource fromBytes(limits);
+        QCOMPARE(
+            readAll(fromBytes, fromBytes.openBytes(std::string_view(
+                                   bytes.constData(), static_cast<std::size_t>(bytes.size())))),
+            expected);
+    }
+}
+
+// Rows held while the areas are looked for come back as they went in, in order: every cell's
+// column, type, value (negative zero included) and text, and the notes, across the blocks they
+// are kept in (a text of 3 MiB fills several).
+void TestSheetGuard::heldRowsComeBackWhole()
+{
+    using talumo::batch::CellType;
+    using talumo::batch::CellValue;
+    using talumo::batch::HeldRows;
+    std::vector<std::tuple<std::uint32_t, HeldRows::Cells, HeldRows::Notes>> rows;
+    rows.emplace_back(1, HeldRows::Cells{{0, CellValue{CellType::Text, 0.0, "id"}}},
+                      HeldRows::Notes{});
+    rows.emplace_back(7, HeldRows::Cells{}, HeldRows::Notes{{3, "D7"}});
+    for (std::uint32_t r = 8; r < 40000; ++r) {
+        rows.emplace_back(
+            r,
+            HeldRows::Cells{{0, CellValue{CellType::Number, -0.0, "0"}},
+                            {2, CellValue{CellType::Date, 45000.25 + r, "2023-03-15T06:00:00"}},
+                            {16383, CellValue{CellType::Boolean, 1.0, ""}}},
+            HeldRows::Notes{{talumo::csv::kNone, std::string(r % 7, 'x')}});
+    }
+    rows.emplace_back(
+        40000, HeldRows::Cells{{1, CellValue{CellType::Text, 0.0, std::string(3 << 20, 'a')}}},
+        HeldRows::Notes{});
+    HeldRows held;
+    for (const auto& [number, cells, notes] : rows)
+        held.hold(number, cells, notes);
+    QVERIFY(held.bytes() > std::size_t{4} << 20);
+    std::uint32_t number = 0;
+    HeldRows::Cells cells{{9, CellValue{}}};
+    HeldRows::Notes notes{{9, "left over"}};
+    for (const auto& [wantNumber, wantCells, wantNotes] : rows) {
+        QVERIFY(held.take(number, cells, notes));
+        QCOMPARE(number, wantNumber);
+        QCOMPARE(cells.size(), wantCells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            QCOMPARE(cells[i].first, wantCells[i].first);
+            QCOMPARE(cells[i].second.type, wantCells[i].second.type);
+            QCOMPARE(std::bit_cast<std::uint64_t>(cells[i].second.number),
+                     std::bit_cast<std::uint64_t>(wantCells[i].second.number));
+            QCOMPARE(cells[i].second.text, wantCells[i].second.text);
+        }
+        QVERIFY(notes == wantNotes);
+    }
+    QVERIFY(!held.take(number, cells, notes));
 }
 
 QTEST_GUILESS_MAIN(TestSheetGuard)
