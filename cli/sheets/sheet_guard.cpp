@@ -136,13 +136,13 @@ struct XmlPart::Queued {
             }
             if (x.listener_) {
                 std::uint32_t ns = 0;
-                const char* proper = x.resolved(name, true, ns);
-                for (const XML_Char** a = attributes; prefixed && *a && proper; a += 2) {
+                std::string_view proper = x.resolved(name, true, ns);
+                for (const XML_Char** a = attributes; prefixed && *a && proper.data(); a += 2) {
                     std::uint32_t unused = 0;
-                    if (!declaration(a[0]) && !x.resolved(a[0], false, unused))
-                        proper = nullptr;
+                    if (!declaration(a[0]) && !x.resolved(a[0], false, unused).data())
+                        proper = {};
                 }
-                if (!proper) {
+                if (!proper.data()) {
                     x.unbound();
                     return;
                 }
@@ -253,30 +253,36 @@ struct XmlPart::Queued {
 // A name from expat, "prefix:name" or "name": its namespace (an element without a prefix is in
 // the default namespace, an attribute in none) and the name proper; null for a prefix not
 // declared.
-const char* XmlPart::resolved(const char* name, bool element, std::uint32_t& ns) const
+std::string_view XmlPart::resolved(const char* name, bool element, std::uint32_t& ns) const
 {
-    const char* colon = Queued::colonOf(name);
+    // One pass for the first ':' and the end: names are short, strlen() costs more.
+    const char* colon = nullptr;
+    const char* end = name;
+    for (; *end; ++end) {
+        if (*end == ':' && !colon)
+            colon = end;
+    }
     if (!colon) {
         ns = element ? defaultNs_ : 0;
-        return name;
+        return {name, static_cast<std::size_t>(end - name)};
     }
     const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
     if (lastNs_ == kUnbound || prefix != lastPrefix_) {
         const auto it = prefixes_.find(std::string(prefix));
         if (it == prefixes_.end())
-            return nullptr;
+            return {};
         lastPrefix_ = prefix;
         lastNs_ = it->second;
     }
     ns = lastNs_;
-    return colon + 1;
+    return {colon + 1, static_cast<std::size_t>(end - colon - 1)};
 }
 
 XmlPart::Name XmlPart::named(const char* name, bool element)
 {
     Name n;
-    const char* proper = resolved(name, element, n.ns);
-    if (!proper) {
+    const std::string_view proper = resolved(name, element, n.ns);
+    if (!proper.data()) {
         unbound_ = true;
         return n;
     }
@@ -604,7 +610,7 @@ std::string_view XmlPart::liveAttribute(std::string_view ns, std::string_view na
         const char* colon = Queued::colonOf(a[0]);
         if (colon && name == colon + 1 && !Queued::declaration(a[0])) {
             std::uint32_t in = 0;
-            if (resolved(a[0], false, in) && uri(in) == ns)
+            if (resolved(a[0], false, in).data() && uri(in) == ns)
                 return a[1];
         }
     }

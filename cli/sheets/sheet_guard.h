@@ -139,7 +139,8 @@ private:
     }
     std::string_view bytes(const Name& n) const { return {bytes_.data() + n.at, n.size}; }
     Name named(const char* name, bool element);
-    const char* resolved(const char* name, bool element, std::uint32_t& ns) const;
+    // The name without its prefix (null where the prefix is not declared), its namespace in `ns`.
+    std::string_view resolved(const char* name, bool element, std::uint32_t& ns) const;
     std::string_view liveAttribute(std::string_view ns, std::string_view name) const;
     std::uint32_t internUri(std::string_view uri);
     void declare(std::string_view prefix, const char* uri);
