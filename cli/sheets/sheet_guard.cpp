@@ -199,7 +199,7 @@ struct XmlPart::Queued {
                 if (d.prefix.empty())
                     x.defaultNs_ = d.before == kUnbound ? 0 : d.before;
                 x.declared_.pop_back();
-                x.lastNs_ = kUnbound;
+                x.recentCount_ = x.recentNext_ = 0;
             }
             --x.depth_;
         });
@@ -267,15 +267,27 @@ std::string_view XmlPart::resolved(const char* name, bool element, std::uint32_t
         return {name, static_cast<std::size_t>(end - name)};
     }
     const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
-    if (lastNs_ == kUnbound || prefix != lastPrefix_) {
-        const auto it = prefixes_.find(std::string(prefix));
-        if (it == prefixes_.end())
-            return {};
-        lastPrefix_ = prefix;
-        lastNs_ = it->second;
+    const std::string_view proper(colon + 1, static_cast<std::size_t>(end - colon - 1));
+    for (std::size_t i = 0; i < recentCount_; ++i) {
+        const Recent& r = recent_[i];
+        if (r.size == prefix.size() && std::memcmp(r.text.data(), prefix.data(), r.size) == 0) {
+            ns = r.ns;
+            return proper;
+        }
     }
-    ns = lastNs_;
-    return {colon + 1, static_cast<std::size_t>(end - colon - 1)};
+    const auto it = prefixes_.find(std::string(prefix));
+    if (it == prefixes_.end())
+        return {};
+    ns = it->second;
+    if (prefix.size() <= std::tuple_size_v<decltype(Recent::text)>) {
+        Recent& r = recent_[recentNext_];
+        recentNext_ = (recentNext_ + 1) % recent_.size();
+        recentCount_ = std::max(recentCount_, recentNext_ == 0 ? recent_.size() : recentNext_);
+        std::memcpy(r.text.data(), prefix.data(), prefix.size());
+        r.size = static_cast<std::uint8_t>(prefix.size());
+        r.ns = ns;
+    }
+    return proper;
 }
 
 XmlPart::Name XmlPart::named(const char* name, bool element)
@@ -313,7 +325,7 @@ void XmlPart::declare(std::string_view prefix, const char* uri)
     prefixes_[key] = ns;
     if (prefix.empty())
         defaultNs_ = ns;
-    lastNs_ = kUnbound;
+    recentCount_ = recentNext_ = 0;
 }
 
 // A prefix not declared ends the part, at the element that has it, as XML that is not valid.

@@ -12,6 +12,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -177,8 +178,16 @@ private:
     std::vector<Declared> declared_;
     static constexpr std::uint32_t kUnbound = ~std::uint32_t{0};
     std::uint32_t defaultNs_ = 0;
-    mutable std::string lastPrefix_; // the last prefix looked up, and its namespace
-    mutable std::uint32_t lastNs_ = kUnbound;
+    // The prefixes last looked up, short ones, with their namespaces: an ODS content's names take
+    // turns among a few prefixes (table:, office:, text:), each looked up in prefixes_ once until
+    // a declaration comes or goes.
+    struct Recent {
+        std::array<char, 15> text;
+        std::uint8_t size;
+        std::uint32_t ns;
+    };
+    mutable std::array<Recent, 8> recent_{};
+    mutable std::size_t recentCount_ = 0, recentNext_ = 0;
     bool unbound_ = false;         // a prefix not declared, which XML's namespaces refuse
     Listener* listener_ = nullptr; // while pump() parses
     bool live_ = false;            // a token is being given to the listener as expat parses
