@@ -420,8 +420,9 @@ bool SheetSource::State::addMerge(Merge m)
 bool SheetSource::State::giveRow(InputRow& row)
 {
     row.notes.clear();
-    std::sort(cells.begin(), cells.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byColumn = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(cells.begin(), cells.end(), byColumn)) // as a sheet writes them, mostly
+        std::sort(cells.begin(), cells.end(), byColumn);
     const bool header = !headerSeen;
     std::size_t n = cells.empty() ? 0 : std::size_t{cells.back().first} + 1;
     activate(rowNumber);
