@@ -13,13 +13,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #ifndef _WIN32
@@ -501,17 +507,117 @@ bool SheetSource::State::giveRow(InputRow& row)
     return true;
 }
 
+// The sheet's rows made on a thread of their own and handed to the runner in batches, so that
+// the runner's work on a batch goes on beside the reading of the next. A batch holds its rows'
+// texts (their fields point into them); at most kBatches wait, each of at most kRows rows or
+// about kBytes of text. The reading's failure is told once every row before it was taken.
+struct RowsAhead {
+    explicit RowsAhead(SheetSource::State& state) : s(state)
+    {
+        thread = std::thread([this] { make(); });
+    }
+    ~RowsAhead()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    RowsAhead(const RowsAhead&) = delete;
+    RowsAhead& operator=(const RowsAhead&) = delete;
+
+    bool next(InputRow& row)
+    {
+        if (at == taking.size()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !ready.empty() || done; });
+            if (ready.empty()) {
+                if (thrown)
+                    std::rethrow_exception(std::exchange(thrown, nullptr));
+                failure = s.failure; // the thread wrote it before it said it was done
+                return false;
+            }
+            taking = std::move(ready.front());
+            ready.pop_front();
+            at = 0;
+            lock.unlock();
+            changed.notify_all();
+        }
+        row = std::move(taking[at++].row);
+        return true;
+    }
+
+    std::string failure; // as the rows taken saw it
+
+private:
+    static constexpr std::size_t kBatches = 4, kRows = 256, kBytes = std::size_t{4} << 20;
+    struct Made {
+        InputRow row;
+        std::vector<std::string> texts;
+    };
+    void make()
+    {
+        try {
+            for (bool more = true; more;) {
+                std::vector<Made> batch;
+                batch.reserve(kRows);
+                std::size_t bytes = 0;
+                while (batch.size() < kRows && bytes < kBytes) {
+                    Made& m = batch.emplace_back();
+                    more = s.nextRow(m.row);
+                    if (!more) {
+                        batch.pop_back();
+                        break;
+                    }
+                    m.texts.swap(s.texts); // where the row's fields point
+                    for (const std::string& t : m.texts)
+                        bytes += t.size();
+                }
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || ready.size() < kBatches; });
+                if (stopping)
+                    return;
+                if (!batch.empty())
+                    ready.push_back(std::move(batch));
+                done = !more;
+                lock.unlock();
+                changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            thrown = std::current_exception(); // told by next() when the runner comes to it
+            done = true;
+            changed.notify_all();
+        }
+    }
+
+    SheetSource::State& s;
+    std::vector<Made> taking;
+    std::size_t at = 0;
+    std::deque<std::vector<Made>> ready;
+    bool done = false, stopping = false;
+    std::exception_ptr thrown;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+};
+
 SheetSource::SheetSource(const SheetLimits& limits) : state_(std::make_unique<State>())
 {
     state_->limits = limits;
     form_.typed = true;
 }
 
-SheetSource::~SheetSource() = default;
+SheetSource::~SheetSource()
+{
+    state_->rowsAhead.reset(); // its thread ended before the rest of the reading goes
+}
 
 const std::string& SheetSource::failure() const
 {
-    return state_->failure;
+    return state_->rowsAhead ? state_->rowsAhead->failure : state_->failure;
 }
 
 const std::string& SheetSource::sheetName() const
@@ -622,6 +728,21 @@ bool SheetSource::State::emptyRow()
 bool SheetSource::next(InputRow& row)
 {
     State& s = *state_;
+    if (!s.rowsAheadTried) {
+        s.rowsAheadTried = true;
+        try {
+            if (s.failure.empty() && !s.ended)
+                s.rowsAhead = std::make_shared<RowsAhead>(s);
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows are made here as they are taken.
+        }
+    }
+    return s.rowsAhead ? s.rowsAhead->next(row) : s.nextRow(row);
+}
+
+bool SheetSource::State::nextRow(InputRow& row)
+{
+    State& s = *this;
     if (s.mergesScan)
         s.holdRowsUntilMerges();
     if (!s.failure.empty())

@@ -42,6 +42,7 @@ struct XlsxTargets;
 struct XlsxCellXml;
 struct XlsxRowReader;
 struct OdsCellXml;
+struct RowsAhead;
 
 // Rows read while an XLSX sheet's merged areas are still looked for (xlsx_reader.cpp), kept as
 // bytes in a few large blocks until the areas are known, then given back in their order, each
@@ -139,6 +140,8 @@ struct SheetSource::State : SheetGuard {
     HeldRows held;
     std::string failureAfterHeld;
     const std::atomic<bool>* abandoned = nullptr;
+    std::shared_ptr<RowsAhead> rowsAhead; // the rows made on a thread of their own, if one started
+    bool rowsAheadTried = false;
 
     bool openXlsx(const std::string& sheet);
     bool readRelationships(const std::string& base, const std::string& name, XlsxTargets& targets);
@@ -171,6 +174,7 @@ struct SheetSource::State : SheetGuard {
     void appendOdsText(std::string& text);
     bool addCell(std::uint32_t column, const CellValue& value, std::uint32_t times = 1);
     bool giveRow(InputRow& row);
+    bool nextRow(InputRow& row);
     void activate(std::uint32_t row);
     bool coveredBelow(std::uint32_t row);
     bool addMerge(Merge m);

@@ -14,6 +14,10 @@
 
 #include <zip.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Parts = QList<QPair<QString, QByteArray>>;
@@ -184,6 +188,8 @@ private slots:
     void mergedAreasFoundAlongside_data();
     void mergedAreasFoundAlongside();
     void heldRowsComeBackWhole();
+    void threadsThatCannotStart_data();
+    void threadsThatCannotStart();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -716,6 +722,58 @@ void TestSheetGuard::heldRowsComeBackWhole()
         QVERIFY(notes == wantNotes);
     }
     QVERIFY(!held.take(number, cells, notes));
+}
+
+void TestSheetGuard::threadsThatCannotStart_data()
+{
+    QTest::addColumn<QString>("processes"); // RLIMIT_NPROC of the user the run becomes
+    QTest::newRow("no thread besides the main one") << QStringLiteral("1");
+    QTest::newRow("the inflation's thread, not the rows'") << QStringLiteral("2");
+}
+
+// The sheet's part is inflated on a thread of its own and its rows made on another; where a
+// process may start no thread, or one only, the reading goes on without it, the same output.
+// Root ignores RLIMIT_NPROC: the run becomes the user "nobody" (setpriv) with the limit set
+// (prlimit), as in a container with a small pid limit.
+void TestSheetGuard::threadsThatCannotStart()
+{
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("needs setpriv and prlimit, and a build without sanitizers (they start threads)");
+#else
+    QFETCH(QString, processes);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("needs root, setpriv and prlimit");
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther));
+    QFile csv(path(QStringLiteral("in.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("id,PalMD-PalME,Fi-Enp,SfzD-SfzE,B-L\n");
+    for (int i = 0; i < 3000; ++i) // batches of rows, a row with an error among them
+        csv.write(i == 2500 ? "x,1,2,3,\n" : QByteArray::number(i) + ",34,41,93,122.5\n");
+    csv.close();
+    const QString book = path(QStringLiteral("in.xlsx"));
+    QCOMPARE(cli({QStringLiteral("--csv"), csv.fileName(), QStringLiteral("-o"), book}).exitCode,
+             1);
+    QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadOther));
+    const QString program = path(QStringLiteral("talumo-cli")); // one "nobody" can run
+    QVERIFY(QFile::copy(QStringLiteral(TALUMO_CLI_PATH), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadOther | QFile::ExeOther));
+    const QStringList args = {QStringLiteral("--entrada"), book};
+    const Output expected = talumo::tests::run(program, args);
+    QCOMPARE(expected.exitCode, 1);
+    QVERIFY(expected.out.count('\n') == 3001);
+    talumo::tests::RunOptions limit;
+    limit.wrapper = {QStringLiteral("setpriv"),       QStringLiteral("--reuid=65534"),
+                     QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("prlimit"),       QStringLiteral("--nproc=") + processes};
+    const Output limited = talumo::tests::run(program, args, limit);
+    QVERIFY2(limited.exitCode == expected.exitCode, limited.err.right(300).constData());
+    QCOMPARE(limited.err, expected.err);
+    QVERIFY(limited.out == expected.out);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSheetGuard)
