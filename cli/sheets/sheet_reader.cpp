@@ -539,13 +539,14 @@ struct RowsAhead {
                 failure = s.failure; // the thread wrote it before it said it was done
                 return false;
             }
+            spare.push_back(std::move(taking)); // its rows' room, for the thread again
             taking = std::move(ready.front());
             ready.pop_front();
             at = 0;
             lock.unlock();
             changed.notify_all();
         }
-        row = std::move(taking[at++].row);
+        std::swap(row, taking[at++].row); // the row before, its room, goes back with the batch
         return true;
     }
 
@@ -562,19 +563,27 @@ private:
         try {
             for (bool more = true; more;) {
                 std::vector<Made> batch;
-                batch.reserve(kRows);
-                std::size_t bytes = 0;
-                while (batch.size() < kRows && bytes < kBytes) {
-                    Made& m = batch.emplace_back();
-                    more = s.nextRow(m.row);
-                    if (!more) {
-                        batch.pop_back();
-                        break;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (!spare.empty()) {
+                        batch = std::move(spare.back());
+                        spare.pop_back();
                     }
+                }
+                std::size_t made = 0, bytes = 0;
+                while (made < kRows && bytes < kBytes) {
+                    if (made == batch.size())
+                        batch.emplace_back();
+                    Made& m = batch[made];
+                    more = s.nextRow(m.row);
+                    if (!more)
+                        break;
+                    ++made;
                     m.texts.swap(s.texts); // where the row's fields point
                     for (const std::string& t : m.texts)
                         bytes += t.size();
                 }
+                batch.resize(made);
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || ready.size() < kBatches; });
                 if (stopping)
@@ -597,6 +606,7 @@ private:
     std::vector<Made> taking;
     std::size_t at = 0;
     std::deque<std::vector<Made>> ready;
+    std::vector<std::vector<Made>> spare; // batches taken, whose room is made use of again
     bool done = false, stopping = false;
     std::exception_ptr thrown;
     std::mutex mutex;
