@@ -120,6 +120,7 @@ bool SheetSource::State::openOds(const std::string& sheet)
         return fail("a planilha está protegida por senha; salve uma cópia sem senha");
 
     sheetPart = "content.xml";
+    sheetBytes = inflatedSize(sheetPart);
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;

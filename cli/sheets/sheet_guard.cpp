@@ -101,6 +101,17 @@ zip_int64_t SheetGuard::locate(const std::string& name) const
     return it == parts.end() ? -1 : static_cast<zip_int64_t>(it->second);
 }
 
+std::uint64_t SheetGuard::inflatedSize(const std::string& name) const
+{
+    const zip_int64_t index = locate(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        (st.valid & ZIP_STAT_SIZE) == 0)
+        return 0;
+    return st.size;
+}
+
 // expat's handlers: each token queued, with its names, attributes and text copied, or given to
 // the listener as it is.
 struct XmlPart::Queued {

@@ -227,6 +227,7 @@ struct SheetGuard {
 
     bool indexParts();
     zip_int64_t locate(const std::string& name) const;
+    std::uint64_t inflatedSize(const std::string& name) const; // as the container says; 0 unknown
     std::unique_ptr<XmlPart> openPart(const std::string& name, bool required,
                                       Inflation* within = nullptr);
     // The next token; false at the end of the part or on a failure (then with the reason).

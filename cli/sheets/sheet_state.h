@@ -114,6 +114,7 @@ struct SheetSource::State : SheetGuard {
     std::shared_ptr<XlsxRowReader> xlsxRows; // shared: its type is known in xlsx_reader.cpp alone
     bool ended = false;
     std::string sheetPart;
+    std::uint64_t sheetBytes = 0; // its size inflated, as the container says
 
     // XLSX
     std::vector<std::string> shared;

@@ -253,6 +253,7 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
         return false;
 
     sheetPart = target->second;
+    sheetBytes = inflatedSize(sheetPart);
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;
@@ -406,13 +407,8 @@ struct SheetSource::State::MergesScan {
 // once, as where no second view or thread can be had.
 bool SheetSource::State::findMerges(const std::string& name)
 {
-    const zip_int64_t index = locate(name);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    const bool large = index >= 0 && secondView &&
-                       zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
-                       (st.valid & ZIP_STAT_SIZE) != 0 && st.size >= limits.mergesAlongsideFrom;
-    zip_t* view = large ? secondView() : nullptr;
+    zip_t* view =
+        secondView && inflatedSize(name) >= limits.mergesAlongsideFrom ? secondView() : nullptr;
     if (!view)
         return readMerges(name);
     auto scan = std::make_shared<MergesScan>();

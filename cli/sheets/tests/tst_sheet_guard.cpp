@@ -617,57 +617,74 @@ QStringList readAll(talumo::batch::SheetSource& source, bool opened)
 }
 
 // A large sheet's merged areas are looked for on a thread of their own while its rows are read
-// and held: the rows, their notes and the failures are those of the areas read before the rows,
-// whether the room for held rows outlasts the scan or runs out at the first row, and whether
-// the container is a file or bytes. (A failure of the areas then comes at the first row rather
-// than as the sheet opens: the batch tool's message names the sheet.)
+// and held, and its rows are made on another ahead of the runner: the rows, their notes and the
+// failures are those of one thread reading the areas before the rows, with either thread or
+// both, whether the room for held rows outlasts the scan or runs out at the first row, and
+// whether the container is a file or bytes. (A failure of the areas then comes at the first row
+// rather than as the sheet opens: the batch tool's message names the sheet.)
 void TestSheetGuard::mergedAreasFoundAlongside_data()
 {
-    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<Parts>("parts");
     QTest::addColumn<int>("mergedAreas"); // the limit
     const QByteArray skull3 = QByteArray(kSkull).replace("r=\"2\"", "r=\"3\"");
     const QByteArray emptyRow = "<row r=\"4\"/>";
     const QByteArray partial = "<row r=\"5\"><c><v>35</v></c><c/><c/><c><f>A5*2</f></c></row>";
-    QTest::newRow("no merged areas") << worksheet(kHeader + kSkull + skull3 + partial) << 10;
+    QTest::newRow("no merged areas") << xlsx(worksheet(kHeader + kSkull + skull3 + partial)) << 10;
     QTest::newRow("an area giving its value down and across")
-        << worksheet(kHeader + kSkull + skull3 + emptyRow + partial,
-                     "<mergeCells><mergeCell ref=\"A2:A5\"/><mergeCell ref=\"A5:C5\"/>"
-                     "</mergeCells>")
+        << xlsx(worksheet(kHeader + kSkull + skull3 + emptyRow + partial,
+                          "<mergeCells><mergeCell ref=\"A2:A5\"/><mergeCell ref=\"A5:C5\"/>"
+                          "</mergeCells>"))
         << 10;
     QTest::newRow("more areas than allowed")
-        << worksheet(kHeader + kSkull + skull3,
-                     "<mergeCells><mergeCell ref=\"A2:A3\"/><mergeCell ref=\"B2:B3\"/>"
-                     "</mergeCells>")
+        << xlsx(worksheet(kHeader + kSkull + skull3,
+                          "<mergeCells><mergeCell ref=\"A2:A3\"/><mergeCell ref=\"B2:B3\"/>"
+                          "</mergeCells>"))
         << 1;
     QTest::newRow("XML broken after the rows, no areas")
-        << worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>") << 10;
+        << xlsx(worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>")) << 10;
     QTest::newRow("XML broken after the rows, an area named")
-        << worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>",
-                     "<mergeCells><mergeCell ref=\"A2:A3\"/></mergeCells>")
+        << xlsx(worksheet(kHeader + kSkull + skull3 + "<row r=\"9\"><c><v>1</v></b></row>",
+                          "<mergeCells><mergeCell ref=\"A2:A3\"/></mergeCells>"))
         << 10;
-    QTest::newRow("no data") << QByteArray("<worksheet/>") << 10;
+    QTest::newRow("ODS, a row repeated and a span")
+        << odsSheet(kOdsSkull + "<table:table-row table:number-rows-repeated=\"3\">" +
+                    odsNumber("35") +
+                    R"(<table:table-cell table:number-columns-spanned="2" )"
+                    R"(office:value-type="float" office:value="40"/></table:table-row>)" +
+                    "<table:table-row><table:table-cell><text:p>x</text:p></table:table-cell>"
+                    "</tbad>")
+        << 10;
+    QTest::newRow("no data") << xlsx("<worksheet/>") << 10;
 }
 
 void TestSheetGuard::mergedAreasFoundAlongside()
 {
-    QFETCH(QByteArray, sheet);
+    QFETCH(Parts, parts);
     QFETCH(int, mergedAreas);
-    const QString in = path(QStringLiteral("entrada.xlsx"));
-    writeZip(in, xlsx(sheet));
+    const QString in = path(QStringLiteral("entrada.planilha"));
+    writeZip(in, parts);
     QFile file(in);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const std::string name = QFile::encodeName(in).toStdString();
 
+    constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     talumo::batch::SheetLimits limits;
     limits.maxMergedAreas = static_cast<std::size_t>(mergedAreas);
-    limits.mergesAlongsideFrom = std::numeric_limits<std::uint64_t>::max();
+    limits.mergesAlongsideFrom = kNever;
+    limits.rowsAheadFrom = kNever;
     talumo::batch::SheetSource first(limits);
     const QStringList expected = readAll(first, first.open(name));
 
-    limits.mergesAlongsideFrom = 0;
-    for (const std::size_t room : {std::size_t{64} << 20, std::size_t{1}}) {
-        limits.heldRowBytes = room;
+    struct Way {
+        std::uint64_t mergesAlongsideFrom, rowsAheadFrom;
+        std::size_t heldRowBytes;
+    };
+    for (const Way way : {Way{0, kNever, std::size_t{64} << 20}, Way{0, kNever, 1},
+                          Way{kNever, 0, 1}, Way{0, 0, std::size_t{64} << 20}, Way{0, 0, 1}}) {
+        limits.mergesAlongsideFrom = way.mergesAlongsideFrom;
+        limits.rowsAheadFrom = way.rowsAheadFrom;
+        limits.heldRowBytes = way.heldRowBytes;
         talumo::batch::SheetSource fromFile(limits);
         QCOMPARE(readAll(fromFile, fromFile.open(name)), expected);
         talumo::batch::SheetSource fromBytes(limits);
