@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,6 +39,62 @@ constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
 constexpr std::size_t kPartOutput = std::size_t{1} << 18;
 // The least input a part is cut to when its rows come out much longer than they went in.
 constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
+
+// A condition variable whose waiters stay awake for a while (Options::stayAwake) before they
+// sleep: a waiter still awake takes the step at its next look, and telling it costs nothing.
+class Signal {
+public:
+    explicit Signal(std::chrono::microseconds stayAwake) : stayAwake_(stayAwake) {}
+
+    // After the change, made under the mutex that the waiters hold.
+    void notifyOne()
+    {
+        changes_.fetch_add(1);
+        if (awake_.load() == 0)
+            cv_.notify_one();
+    }
+    void notifyAll()
+    {
+        changes_.fetch_add(1);
+        cv_.notify_all();
+    }
+    // cv.wait(lock, ready), `lock` holding the mutex under which what `ready` reads is changed.
+    template <class Ready> void wait(std::unique_lock<std::mutex>& lock, Ready ready)
+    {
+        const auto until = std::chrono::steady_clock::now() + stayAwake_;
+        while (!ready()) {
+            const unsigned seen = changes_.load();
+            awake_.fetch_add(1);
+            lock.unlock();
+            bool changed = false;
+            for (unsigned i = 1; !changed; ++i) {
+                changed = changes_.load() != seen;
+                if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
+                    break;
+                relax();
+            }
+            lock.lock();
+            awake_.fetch_sub(1);
+            if (!changed) {
+                cv_.wait(lock, ready);
+                return;
+            }
+        }
+    }
+
+private:
+    static void relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    std::chrono::microseconds stayAwake_;
+    std::condition_variable cv_;
+    std::atomic<unsigned> changes_ = 0;
+    std::atomic<unsigned> awake_ = 0; // waiters looking awake, which notifyOne need not wake
+};
 
 struct Message {
     std::size_t row; // of the part, from 0
@@ -146,7 +203,7 @@ class Workers {
 public:
     // As many of `count` threads as can be started: started() tells.
     Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
-        : work_(std::move(work))
+        : work_(std::move(work)), wake_(options.stayAwake), done_(options.stayAwake)
     {
         const Options::StartThread start = options.startThread ? options.startThread : startWorker;
         threads_.reserve(count);
@@ -167,7 +224,7 @@ public:
             const std::lock_guard lock(mutex_);
             stop_ = true; // parts not yet begun are dropped
         }
-        wake_.notify_all();
+        wake_.notifyAll();
         for (const std::function<void()>& join : threads_)
             join();
     }
@@ -184,7 +241,7 @@ public:
             else
                 queue_.push_back(&part);
         }
-        wake_.notify_one();
+        wake_.notifyOne();
     }
 
     void waitFor(const Part& part)
@@ -217,13 +274,13 @@ private:
                 part->outOfMemory = outOfMemory;
                 part->done = true;
             }
-            done_.notify_all();
+            done_.notifyAll();
         }
     }
 
     std::function<void(Part&)> work_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    Signal wake_, done_; // a part given or stop_; a part done
     std::deque<Part*> queue_;
     bool stop_ = false;
     std::vector<std::function<void()>> threads_; // each waits for its thread to end
@@ -237,7 +294,10 @@ private:
 // thread everything is done as it is given.
 class Output {
 public:
-    Output(Sink* out, const Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {}
+    Output(Sink* out, const Diagnostics& diagnostics, std::chrono::microseconds stayAwake)
+        : out_(out), diagnostics_(diagnostics), wake_(stayAwake), room_(stayAwake)
+    {
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() { stop(); }
@@ -309,7 +369,7 @@ public:
             }
             stopping_ = true;
         }
-        wake_.notify_one();
+        wake_.notifyOne();
         join_();
         join_ = nullptr;
         stopping_ = false;
@@ -335,7 +395,7 @@ private:
             std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
             given_.clear();
         }
-        wake_.notify_one();
+        wake_.notifyOne();
     }
     void serve()
     {
@@ -372,7 +432,7 @@ private:
                     done_.push_back(std::move(step.part));
             }
             steps.clear();
-            room_.notify_all();
+            room_.notifyAll();
         }
     }
 
@@ -385,7 +445,7 @@ private:
     std::function<void()> join_; // while the thread runs
     std::vector<Step> given_;    // not yet handed over to the thread
     std::mutex mutex_;
-    std::condition_variable wake_, room_;
+    Signal wake_, room_;
     std::vector<Step> queue_;
     std::vector<std::unique_ptr<Part>> done_;
     std::size_t queuedBytes_ = 0;
@@ -398,7 +458,8 @@ class PartsRun {
 public:
     PartsRun(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
         : out_(out), options_(options), diagnostics_(diagnostics),
-          source_(in, [this](std::string_view line) { notice(line); }), output_(out, diagnostics)
+          source_(in, [this](std::string_view line) { notice(line); }),
+          output_(out, diagnostics, options.stayAwake)
     {
         if (out)
             writer_.emplace(*out);
