@@ -374,7 +374,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inParts.stayAwake = std::chrono::milliseconds(10); // all through the run
     inParts.startThread = lentThreads.lender(file.size() % 5 == 4 ? knobs % (inParts.threads + 1)
                                                                   : inParts.threads + 1);
-    lentThreads.open();
+    // A run that fails at the header starts no thread: waking them would cost more than it.
+    if (whole.result.outcome != ExitStatus::Failed || whole.result.rows > 0)
+        lentThreads.open();
     const Run parts = runAgainst(file, 1 + ((knobs >> 5) & 7U), inParts, whole);
     lentThreads.close();
     require(parts.sameOutput, "reading in parts changed the output");
