@@ -586,7 +586,19 @@ void PartsRun::cut()
         if (!takeDone())
             return;
         const std::string_view rest = std::string_view(window_).substr(scanned_);
-        const csv::Scan scan = csv::scanRecords(rest, delimiter_, ended_);
+        // The records within a part's size, also when the window holds more (what was read
+        // with the header): the parts are of that size from the start. The end of a record
+        // longer than that is looked for in twice the bytes at each try.
+        csv::Scan scan;
+        if (scanned_ < partBytes_) {
+            for (std::size_t limit = partBytes_ - scanned_;; limit *= 2) {
+                const bool all = limit >= rest.size();
+                scan =
+                    csv::scanRecords(all ? rest : rest.substr(0, limit), delimiter_, all && ended_);
+                if (all || scan.end > 0 || scan.quotedLineEnding)
+                    break;
+            }
+        }
         scanned_ += scan.end;
         scannedLines_ += scan.lines;
         if (scan.quotedLineEnding && settleQuotedLineEnding())
