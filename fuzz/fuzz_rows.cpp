@@ -16,8 +16,6 @@
 #include "fuzz/require.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -105,28 +103,15 @@ public:
 // Threads kept for the whole session and lent to each run in parts: starting and ending a few
 // threads for every input cost more than all the rest of its checks. Past `lend` threads of
 // one run the next one fails to start, as under a thread limit.
-//
-// Waking a thread that sleeps costs the one that wakes it tens of microseconds here (more than
-// the rows of a small input), so the threads are woken once for each run, the first by the
-// caller and each by the one before it, and look for their work awake until the run is over.
 class LentThreads {
 public:
     static constexpr unsigned kCount = 5; // the most workers a run asks for, and its output
 
     LentThreads()
     {
-        for (unsigned k = 0; k < kCount; ++k)
-            std::thread([this, k] { serve(k); }).detach();
+        for (auto& slot : slots_)
+            std::thread([&slot] { serve(slot); }).detach();
     }
-
-    // Before a run: the threads wake and wait for their work awake, until close().
-    void open()
-    {
-        ++runs_;
-        open_ = true;
-        wakeIfAsleep(slots_[0]);
-    }
-    void close() { open_ = false; }
 
     // The count is shared by every copy of the function: the run copies it for its workers and
     // for its output thread, which must never be lent the same slot.
@@ -137,13 +122,15 @@ public:
                 throw std::system_error(
                     std::make_error_code(std::errc::resource_unavailable_try_again));
             Slot& slot = slots_[(*lent)++];
-            slot.work = std::move(work);
-            slot.busy = true;
-            slot.given = true;
-            wakeIfAsleep(slot);
+            {
+                const std::lock_guard lock(slot.mutex);
+                slot.work = std::move(work);
+                slot.busy = true;
+            }
+            slot.changed.notify_all();
             return std::function<void()>([&slot] {
-                while (slot.busy)
-                    std::this_thread::yield();
+                std::unique_lock lock(slot.mutex);
+                slot.changed.wait(lock, [&] { return !slot.busy; });
             });
         };
     }
@@ -151,57 +138,26 @@ public:
 private:
     struct Slot {
         std::mutex mutex;
-        std::condition_variable woken;
-        std::atomic<bool> asleep = false;
-        std::function<void()> work; // set before `given`
-        std::atomic<bool> given = false;
-        std::atomic<bool> busy = false; // lent, until its work is done
+        std::condition_variable changed; // work given, or done
+        std::function<void()> work;
+        bool busy = false;
     };
 
-    // A slot that sleeps sees `open_` or `given` set before this when it is woken, and one about
-    // to sleep sees them before it does.
-    static void wakeIfAsleep(Slot& slot)
+    static void serve(Slot& slot)
     {
-        if (!slot.asleep)
-            return;
-        {
-            const std::lock_guard lock(slot.mutex);
-        }
-        slot.woken.notify_one();
-    }
-
-    void serve(unsigned k)
-    {
-        Slot& slot = slots_[k];
-        unsigned run = 0; // the last run the next slot was woken for
+        std::unique_lock lock(slot.mutex);
         for (;;) {
-            {
-                std::unique_lock lock(slot.mutex);
-                slot.asleep = true;
-                slot.woken.wait(lock, [&] { return open_ || slot.given; });
-                slot.asleep = false;
-            }
-            for (;;) {
-                if (k + 1 < kCount && open_ && run != runs_) {
-                    run = runs_;
-                    wakeIfAsleep(slots_[k + 1]);
-                }
-                if (slot.given) {
-                    slot.given = false;
-                    std::function<void()> work = std::move(slot.work);
-                    work();
-                    slot.busy = false;
-                } else if (!open_) {
-                    break;
-                } else {
-                    std::this_thread::yield();
-                }
-            }
+            slot.changed.wait(lock, [&] { return slot.busy && slot.work; });
+            std::function<void()> work = std::move(slot.work);
+            slot.work = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
+            slot.busy = false;
+            slot.changed.notify_all();
         }
     }
 
-    std::atomic<unsigned> runs_ = 0;
-    std::atomic<bool> open_ = false; // a run is on
     Slot slots_[kCount];
 };
 
@@ -374,14 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inParts.threads = 2 + static_cast<unsigned>(file.size() % 3);
     inParts.partBytes = 1 + (file.size() * 7 + knobs) % 23 + file.size() / 32;
     // The workers and the output thread, or now and then fewer than were asked for, or none.
-    inParts.stayAwake = std::chrono::milliseconds(10); // all through the run
     inParts.startThread = lentThreads.lender(file.size() % 5 == 4 ? knobs % (inParts.threads + 1)
                                                                   : inParts.threads + 1);
-    // A run that fails at the header starts no thread: waking them would cost more than it.
-    if (whole.result.outcome != ExitStatus::Failed || whole.result.rows > 0)
-        lentThreads.open();
     const Run parts = runAgainst(file, 1 + ((knobs >> 5) & 7U), inParts, whole);
-    lentThreads.close();
     require(parts.sameOutput, "reading in parts changed the output");
     require(parts.sameMessages, "reading in parts changed the messages");
     require(sameCounts(parts.result, whole.result), "reading in parts changed the result");

@@ -15,7 +15,6 @@
 #include "cli/collection/validation.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,11 +55,6 @@ struct Options {
     // Tests make it fail; the fuzz targets lend threads that they keep.
     using StartThread = std::function<std::function<void()>(std::function<void()> work)>;
     StartThread startThread;
-    // How long a thread of runInParts waits for its next step awake before it sleeps. Waking a
-    // thread that sleeps costs the one that wakes it (on a virtual machine's idle core, tens of
-    // microseconds), and the steps of a run mostly come in quick succession. The fuzz targets,
-    // whose runs last a few hundred microseconds, keep their threads awake all through.
-    std::chrono::microseconds stayAwake{50};
 };
 
 // The reason of a run that ran out of memory.

@@ -40,12 +40,14 @@ constexpr std::size_t kPartOutput = std::size_t{1} << 18;
 // The least input a part is cut to when its rows come out much longer than they went in.
 constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
 
-// A condition variable whose waiters stay awake for a while (Options::stayAwake) before they
-// sleep: a waiter still awake takes the step at its next look, and telling it costs nothing.
+// A condition variable whose waiters stay awake for a moment before they sleep. Waking a thread
+// that sleeps costs the one that wakes it (on a virtual machine's idle core, about 16 us here,
+// and 40 us or more before the woken one runs), more than the rows of a small part, while the
+// steps of a run (small parts, the last parts of a run, its end) often come in quick
+// succession: a waiter still awake takes the step at its next look, and telling it costs
+// nothing.
 class Signal {
 public:
-    explicit Signal(std::chrono::microseconds stayAwake) : stayAwake_(stayAwake) {}
-
     // After the change, made under the mutex that the waiters hold.
     void notifyOne()
     {
@@ -61,7 +63,7 @@ public:
     // cv.wait(lock, ready), `lock` holding the mutex under which what `ready` reads is changed.
     template <class Ready> void wait(std::unique_lock<std::mutex>& lock, Ready ready)
     {
-        const auto until = std::chrono::steady_clock::now() + stayAwake_;
+        const auto until = std::chrono::steady_clock::now() + kStayAwake;
         while (!ready()) {
             const unsigned seen = changes_.load();
             awake_.fetch_add(1);
@@ -90,7 +92,8 @@ private:
 #endif
     }
 
-    std::chrono::microseconds stayAwake_;
+    static constexpr auto kStayAwake = std::chrono::microseconds(50);
+
     std::condition_variable cv_;
     std::atomic<unsigned> changes_ = 0;
     std::atomic<unsigned> awake_ = 0; // waiters looking awake, which notifyOne need not wake
@@ -203,7 +206,7 @@ class Workers {
 public:
     // As many of `count` threads as can be started: started() tells.
     Workers(unsigned count, std::function<void(Part&)> work, const Options& options)
-        : work_(std::move(work)), wake_(options.stayAwake), done_(options.stayAwake)
+        : work_(std::move(work))
     {
         const Options::StartThread start = options.startThread ? options.startThread : startWorker;
         threads_.reserve(count);
@@ -294,10 +297,7 @@ private:
 // thread everything is done as it is given.
 class Output {
 public:
-    Output(Sink* out, const Diagnostics& diagnostics, std::chrono::microseconds stayAwake)
-        : out_(out), diagnostics_(diagnostics), wake_(stayAwake), room_(stayAwake)
-    {
-    }
+    Output(Sink* out, const Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() { stop(); }
@@ -458,8 +458,7 @@ class PartsRun {
 public:
     PartsRun(Source& in, Sink* out, const Options& options, const Diagnostics& diagnostics)
         : out_(out), options_(options), diagnostics_(diagnostics),
-          source_(in, [this](std::string_view line) { notice(line); }),
-          output_(out, diagnostics, options.stayAwake)
+          source_(in, [this](std::string_view line) { notice(line); }), output_(out, diagnostics)
     {
         if (out)
             writer_.emplace(*out);
