@@ -29,11 +29,13 @@ void require(bool holds, const char* what)
     talumo::fuzzing::require(holds, "csv", what);
 }
 
+// What the reader said of one record, its fields held by Records.
 struct Owned {
-    std::vector<std::string> fields;
+    std::size_t firstField = 0; // in Records
+    std::size_t fieldCount = 0;
     std::uint64_t line = 0;
     std::uint64_t lastLine = 0;
-    std::string lineEnding;
+    std::string lineEnding; // one or two bytes: no block of memory of its own
     bool blank = false;
     bool quotes = false;
     bool unterminatedQuote = false;
@@ -43,42 +45,86 @@ struct Owned {
     std::size_t invalidUtf8Field = kNone;
 };
 
-Owned own(const Record& r)
+// The records read from a file, their fields' bytes back to back: a few blocks of memory for all
+// of them rather than some for each record, and none once an earlier input's took the room.
+class Records {
+public:
+    void clear()
+    {
+        records_.clear();
+        bytes_.clear();
+        ends_.clear();
+    }
+    void add(const Record& r)
+    {
+        Owned& o = records_.emplace_back();
+        o.firstField = ends_.size();
+        o.fieldCount = r.fields.size();
+        for (const std::string_view field : r.fields) {
+            bytes_ += field;
+            ends_.push_back(bytes_.size());
+        }
+        o.line = r.line;
+        o.lastLine = r.lastLine;
+        o.lineEnding = r.lineEnding;
+        o.blank = r.blank;
+        o.quotes = r.quotes;
+        o.unterminatedQuote = r.unterminatedQuote;
+        o.quoteRecovered = r.quoteRecovered;
+        o.truncated = r.truncated;
+        o.badQuoteField = r.badQuoteField;
+        o.invalidUtf8Field = r.invalidUtf8Field;
+    }
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const Owned& operator[](std::size_t i) const { return records_[i]; }
+    const Owned& back() const { return records_.back(); }
+    std::vector<Owned>::const_iterator begin() const { return records_.begin(); }
+    std::vector<Owned>::const_iterator end() const { return records_.end(); }
+    std::string_view field(const Owned& r, std::size_t k) const
+    {
+        const std::size_t i = r.firstField + k;
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(start, ends_[i] - start);
+    }
+
+private:
+    std::vector<Owned> records_;
+    std::string bytes_;
+    std::vector<std::size_t> ends_; // of every field in bytes_
+};
+
+bool sameFields(const Records& a, const Owned& ra, const Records& b, const Owned& rb)
 {
-    Owned o;
-    o.fields.assign(r.fields.begin(), r.fields.end());
-    o.line = r.line;
-    o.lastLine = r.lastLine;
-    o.lineEnding = r.lineEnding;
-    o.blank = r.blank;
-    o.quotes = r.quotes;
-    o.unterminatedQuote = r.unterminatedQuote;
-    o.quoteRecovered = r.quoteRecovered;
-    o.truncated = r.truncated;
-    o.badQuoteField = r.badQuoteField;
-    o.invalidUtf8Field = r.invalidUtf8Field;
-    return o;
+    if (ra.fieldCount != rb.fieldCount)
+        return false;
+    for (std::size_t k = 0; k < ra.fieldCount; ++k) {
+        if (a.field(ra, k) != b.field(rb, k))
+            return false;
+    }
+    return true;
 }
 
 // Which bytes a truncated record keeps is not part of its contract (it is reported, not used).
-bool sameRecord(const Owned& a, const Owned& b)
+bool sameRecord(const Records& ra, const Owned& a, const Records& rb, const Owned& b)
 {
     const bool sameHead = a.line == b.line && a.lastLine == b.lastLine &&
                           a.lineEnding == b.lineEnding && a.blank == b.blank &&
                           a.quotes == b.quotes && a.unterminatedQuote == b.unterminatedQuote &&
                           a.quoteRecovered == b.quoteRecovered && a.truncated == b.truncated &&
-                          a.badQuoteField == b.badQuoteField && a.fields.size() == b.fields.size();
+                          a.badQuoteField == b.badQuoteField && a.fieldCount == b.fieldCount;
     if (!sameHead)
         return false;
-    return a.truncated || (a.fields == b.fields && a.invalidUtf8Field == b.invalidUtf8Field);
+    return a.truncated || (sameFields(ra, a, rb, b) && a.invalidUtf8Field == b.invalidUtf8Field);
 }
 
-// Reads `bytes` cut into pieces of the given lengths (the last piece takes what is left).
-std::vector<Owned> readInPieces(std::string_view bytes, char delimiter, Limits limits,
-                                const std::vector<std::size_t>& lengths)
+// Reads `bytes` cut into pieces of the given lengths (the last piece takes what is left) into
+// `records`.
+void readInPieces(std::string_view bytes, char delimiter, Limits limits,
+                  const std::vector<std::size_t>& lengths, Records& records)
 {
     Reader reader(delimiter, limits);
-    std::vector<Owned> records;
+    records.clear();
     Record r;
     std::size_t at = 0;
     for (std::size_t i = 0; at < bytes.size() || i == 0; ++i) {
@@ -89,13 +135,12 @@ std::vector<Owned> readInPieces(std::string_view bytes, char delimiter, Limits l
         at += n;
         reader.feed(std::string_view(piece.get(), n));
         while (reader.next(r))
-            records.push_back(own(r));
+            records.add(r);
     }
     reader.finish();
     while (reader.next(r))
-        records.push_back(own(r));
+        records.add(r);
     require(reader.records() == records.size(), "records() differs from the records read");
-    return records;
 }
 
 // UTF-8 by decoding each code point, written apart from the reader's table of byte ranges.
@@ -149,18 +194,17 @@ std::size_t lineEndings(std::string_view bytes)
     return n;
 }
 
-void checkRecords(std::string_view text, char delimiter, const std::vector<Owned>& records,
-                  Limits limits)
+void checkRecords(std::string_view text, char delimiter, const Records& records, Limits limits)
 {
     std::uint64_t expectedLine = 1;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Owned& r = records[i];
         const bool last = i + 1 == records.size();
-        require(!r.fields.empty(), "a record without fields");
-        require(r.fields.size() <= limits.maxFields, "more fields than the limit");
+        require(r.fieldCount > 0, "a record without fields");
+        require(r.fieldCount <= limits.maxFields, "more fields than the limit");
         std::size_t bytes = 0;
-        for (const std::string& f : r.fields)
-            bytes += f.size();
+        for (std::size_t k = 0; k < r.fieldCount; ++k)
+            bytes += records.field(r, k).size();
         require(bytes <= limits.maxRecordBytes, "more bytes than the limit");
         require(r.line == expectedLine,
                 "a record does not start on the line after the previous one");
@@ -173,26 +217,26 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
         // after.
         require(!r.quoteRecovered || (r.quotes && !r.lineEnding.empty() && !r.unterminatedQuote),
                 "a record cut at a stray quote without its quote or its line ending");
-        require(!r.blank || (r.fields.size() == 1 && r.fields[0].empty()),
+        require(!r.blank || (r.fieldCount == 1 && records.field(r, 0).empty()),
                 "a blank record with text");
         // Only a record with a quote can hold the delimiter, a quote or a line ending in a field.
         require(r.quotes || (!r.unterminatedQuote && r.badQuoteField == kNone),
                 "a quote problem in a record without quotes");
         if (!r.quotes) {
-            for (const std::string& f : r.fields) {
-                for (const char c : f)
+            for (std::size_t k = 0; k < r.fieldCount; ++k) {
+                for (const char c : records.field(r, k))
                     require(c != delimiter && c != '"' && c != '\r' && c != '\n',
                             "a record without quotes has a field with a delimiter, quote or line "
                             "ending");
             }
         }
         // A truncated record may name a field it could not keep.
-        require(r.badQuoteField == kNone || r.badQuoteField < r.fields.size() || r.truncated,
+        require(r.badQuoteField == kNone || r.badQuoteField < r.fieldCount || r.truncated,
                 "badQuoteField past the fields");
         if (!r.truncated) {
             std::size_t firstInvalid = kNone;
-            for (std::size_t k = 0; k < r.fields.size() && firstInvalid == kNone; ++k) {
-                if (!referenceUtf8(r.fields[k]))
+            for (std::size_t k = 0; k < r.fieldCount && firstInvalid == kNone; ++k) {
+                if (!referenceUtf8(records.field(r, k)))
                     firstInvalid = k;
             }
             require(r.invalidUtf8Field == firstInvalid,
@@ -210,7 +254,7 @@ void checkRecords(std::string_view text, char delimiter, const std::vector<Owned
 }
 
 // A file without quotes: lines at LF, CRLF or CR, fields at the delimiter.
-void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Owned>& records)
+void checkPlainSplit(std::string_view text, char delimiter, const Records& records)
 {
     std::size_t i = 0;
     std::size_t at = 0;
@@ -226,15 +270,19 @@ void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Ow
         const std::string_view content = text.substr(at, end - at);
         require(i < records.size(), "a line of a file without quotes gave no record");
         const Owned& r = records[i++];
-        std::vector<std::string> fields;
-        for (std::size_t from = 0;;) {
+        std::size_t k = 0;
+        bool same = true;
+        for (std::size_t from = 0;; ++k) {
             const std::size_t d = content.find(delimiter, from);
-            fields.emplace_back(content.substr(from, d == std::string_view::npos ? d : d - from));
+            same = same && k < r.fieldCount &&
+                   records.field(r, k) ==
+                       content.substr(from, d == std::string_view::npos ? d : d - from);
             if (d == std::string_view::npos)
                 break;
             from = d + 1;
         }
-        require(r.fields == fields, "a line without quotes did not split at its delimiters");
+        require(same && k + 1 == r.fieldCount,
+                "a line without quotes did not split at its delimiters");
         require(r.line == line && r.lastLine == line,
                 "a line without quotes has the wrong line number");
         require(r.lineEnding == ending, "a line without quotes has the wrong line ending");
@@ -248,19 +296,22 @@ void checkPlainSplit(std::string_view text, char delimiter, const std::vector<Ow
 }
 
 // Records written back with every field quoted read again as the same fields.
-void checkRoundTrip(const std::vector<Owned>& records, char delimiter)
+void checkRoundTrip(const Records& records, char delimiter)
 {
-    std::string written;
-    std::vector<const Owned*> kept;
+    static std::string written;
+    static std::vector<const Owned*> kept;
+    static Records again;
+    written.clear();
+    kept.clear();
     for (const Owned& r : records) {
         if (r.truncated || r.unterminatedQuote || r.badQuoteField != kNone)
             continue;
         kept.push_back(&r);
-        for (std::size_t k = 0; k < r.fields.size(); ++k) {
+        for (std::size_t k = 0; k < r.fieldCount; ++k) {
             if (k > 0)
                 written += delimiter;
             written += '"';
-            for (const char c : r.fields[k]) {
+            for (const char c : records.field(r, k)) {
                 written += c;
                 if (c == '"')
                     written += '"';
@@ -269,10 +320,11 @@ void checkRoundTrip(const std::vector<Owned>& records, char delimiter)
         }
         written += "\r\n";
     }
-    const std::vector<Owned> again = readInPieces(written, delimiter, Limits{}, {});
+    readInPieces(written, delimiter, Limits{}, {}, again);
     require(again.size() == kept.size(), "records written back read as another number of records");
     for (std::size_t i = 0; i < kept.size(); ++i)
-        require(again[i].fields == kept[i]->fields, "a record written back read as other fields");
+        require(sameFields(again, again[i], records, *kept[i]),
+                "a record written back read as other fields");
 }
 
 } // namespace
@@ -297,7 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         limits.maxFields = 1 + control[2] % 16U;
     }
 
-    std::vector<std::size_t> lengths;
+    static std::vector<std::size_t> lengths; // kept, with its room
+    lengths.clear();
     std::uint32_t state = control[3] * 2654435761U + 1U;
     for (std::size_t total = 0; total < file.size();) {
         state ^= state << 13U;
@@ -308,12 +361,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total += n;
     }
 
-    const std::vector<Owned> whole = readInPieces(file, delimiter, limits, {});
-    const std::vector<Owned> pieces = readInPieces(file, delimiter, limits, lengths);
+    // Kept from one input to the next, with the room they took.
+    static Records whole, pieces;
+    readInPieces(file, delimiter, limits, {}, whole);
+    readInPieces(file, delimiter, limits, lengths, pieces);
     require(whole.size() == pieces.size(),
             "cutting the file into pieces changed the number of records");
     for (std::size_t i = 0; i < whole.size(); ++i)
-        require(sameRecord(whole[i], pieces[i]), "cutting the file into pieces changed a record");
+        require(sameRecord(whole, whole[i], pieces, pieces[i]),
+                "cutting the file into pieces changed a record");
 
     const std::string_view bom = "\xEF\xBB\xBF";
     const std::string_view text = file.starts_with(bom) ? file.substr(bom.size()) : file;
@@ -344,8 +400,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Owned& r : whole) {
             if (r.blank)
                 continue;
-            for (std::size_t k = 0; k < r.fields.size(); ++k)
-                expected += (k > 0 ? std::string(1, delimiter) : std::string()) + r.fields[k];
+            for (std::size_t k = 0; k < r.fieldCount; ++k) {
+                if (k > 0)
+                    expected += delimiter;
+                expected += whole.field(r, k);
+            }
             break;
         }
         require(first == expected, "firstLine differs from the reader's first line with bytes");

@@ -42,11 +42,14 @@ void require(bool holds, const char* what)
 class PiecesSource final : public Source {
 public:
     PiecesSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+    // The members looked at once: each look at one is checked against the object's dynamic
+    // type (UndefinedBehaviorSanitizer), and that check's comparison is traced for the fuzzer.
     long read(char* buffer, std::size_t size) override
     {
-        const std::size_t n = std::min(std::min(size, piece_), bytes_.size());
-        std::memcpy(buffer, bytes_.data(), n);
-        bytes_.remove_prefix(n);
+        std::string_view& bytes = bytes_;
+        const std::size_t n = std::min({size, piece_, bytes.size()});
+        std::memcpy(buffer, bytes.data(), n);
+        bytes.remove_prefix(n);
         return static_cast<long>(n);
     }
 

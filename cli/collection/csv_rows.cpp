@@ -214,8 +214,10 @@ bool CsvRowSource::start()
         }
         if (hint_ && !line.empty()) {
             // The header is the first line after the hint line (a LF left of a CRLF is an
-            // empty line, which firstLine passes over).
-            line = afterHint.find(std::string_view(head_).substr(hintEnd + 1), ended_);
+            // empty line, which firstLine passes over); a hint line that ends the file has
+            // nothing after it.
+            line = afterHint.find(
+                std::string_view(head_).substr(std::min(hintEnd + 1, head_.size())), ended_);
         }
         if (!line.empty() || ended_)
             break;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,6 +39,65 @@ constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
 constexpr std::size_t kPartOutput = std::size_t{1} << 18;
 // The least input a part is cut to when its rows come out much longer than they went in.
 constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
+
+// A condition variable whose waiters stay awake for a moment before they sleep. Waking a thread
+// that sleeps costs the one that wakes it (on a virtual machine's idle core, about 16 us here,
+// and 40 us or more before the woken one runs), more than the rows of a small part, while the
+// steps of a run (small parts, the last parts of a run, its end) often come in quick
+// succession: a waiter still awake takes the step at its next look, and telling it costs
+// nothing.
+class Signal {
+public:
+    // After the change, made under the mutex that the waiters hold.
+    void notifyOne()
+    {
+        changes_.fetch_add(1);
+        if (awake_.load() == 0)
+            cv_.notify_one();
+    }
+    void notifyAll()
+    {
+        changes_.fetch_add(1);
+        cv_.notify_all();
+    }
+    // cv.wait(lock, ready), `lock` holding the mutex under which what `ready` reads is changed.
+    template <class Ready> void wait(std::unique_lock<std::mutex>& lock, Ready ready)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStayAwake;
+        while (!ready()) {
+            const unsigned seen = changes_.load();
+            awake_.fetch_add(1);
+            lock.unlock();
+            bool changed = false;
+            for (unsigned i = 1; !changed; ++i) {
+                changed = changes_.load() != seen;
+                if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
+                    break;
+                relax();
+            }
+            lock.lock();
+            awake_.fetch_sub(1);
+            if (!changed) {
+                cv_.wait(lock, ready);
+                return;
+            }
+        }
+    }
+
+private:
+    static void relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    static constexpr auto kStayAwake = std::chrono::microseconds(50);
+
+    std::condition_variable cv_;
+    std::atomic<unsigned> changes_ = 0;
+    std::atomic<unsigned> awake_ = 0; // waiters looking awake, which notifyOne need not wake
+};
 
 struct Message {
     std::size_t row; // of the part, from 0
@@ -167,7 +227,7 @@ public:
             const std::lock_guard lock(mutex_);
             stop_ = true; // parts not yet begun are dropped
         }
-        wake_.notify_all();
+        wake_.notifyAll();
         for (const std::function<void()>& join : threads_)
             join();
     }
@@ -184,7 +244,7 @@ public:
             else
                 queue_.push_back(&part);
         }
-        wake_.notify_one();
+        wake_.notifyOne();
     }
 
     void waitFor(const Part& part)
@@ -217,13 +277,13 @@ private:
                 part->outOfMemory = outOfMemory;
                 part->done = true;
             }
-            done_.notify_all();
+            done_.notifyAll();
         }
     }
 
     std::function<void(Part&)> work_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    Signal wake_, done_; // a part given or stop_; a part done
     std::deque<Part*> queue_;
     bool stop_ = false;
     std::vector<std::function<void()>> threads_; // each waits for its thread to end
@@ -309,7 +369,7 @@ public:
             }
             stopping_ = true;
         }
-        wake_.notify_one();
+        wake_.notifyOne();
         join_();
         join_ = nullptr;
         stopping_ = false;
@@ -335,7 +395,7 @@ private:
             std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
             given_.clear();
         }
-        wake_.notify_one();
+        wake_.notifyOne();
     }
     void serve()
     {
@@ -372,7 +432,7 @@ private:
                     done_.push_back(std::move(step.part));
             }
             steps.clear();
-            room_.notify_all();
+            room_.notifyAll();
         }
     }
 
@@ -385,7 +445,7 @@ private:
     std::function<void()> join_; // while the thread runs
     std::vector<Step> given_;    // not yet handed over to the thread
     std::mutex mutex_;
-    std::condition_variable wake_, room_;
+    Signal wake_, room_;
     std::vector<Step> queue_;
     std::vector<std::unique_ptr<Part>> done_;
     std::size_t queuedBytes_ = 0;
@@ -525,7 +585,19 @@ void PartsRun::cut()
         if (!takeDone())
             return;
         const std::string_view rest = std::string_view(window_).substr(scanned_);
-        const csv::Scan scan = csv::scanRecords(rest, delimiter_, ended_);
+        // The records within a part's size, also when the window holds more (what was read
+        // with the header): the parts are of that size from the start. The end of a record
+        // longer than that is looked for in twice the bytes at each try.
+        csv::Scan scan;
+        if (scanned_ < partBytes_) {
+            for (std::size_t limit = partBytes_ - scanned_;; limit *= 2) {
+                const bool all = limit >= rest.size();
+                scan =
+                    csv::scanRecords(all ? rest : rest.substr(0, limit), delimiter_, all && ended_);
+                if (all || scan.end > 0 || scan.quotedLineEnding)
+                    break;
+            }
+        }
         scanned_ += scan.end;
         scannedLines_ += scan.lines;
         if (scan.quotedLineEnding && settleQuotedLineEnding())

@@ -133,10 +133,10 @@ Encoding utf32ByZeros(std::string_view start)
     if (units < 2)
         return Encoding::Undecided;
     std::size_t little = 0, big = 0;
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::string_view u = start.substr(4 * i, 4);
-        little += u[0] != '\0' && u.substr(1) == std::string_view("\0\0\0", 3);
-        big += u[3] != '\0' && u.substr(0, 3) == std::string_view("\0\0\0", 3);
+    for (std::size_t i = 0; i < 4 * units; i += 4) {
+        const bool inner = start[i + 1] == '\0' && start[i + 2] == '\0';
+        little += inner && start[i] != '\0' && start[i + 3] == '\0';
+        big += inner && start[i] == '\0' && start[i + 3] != '\0';
     }
     if (little * 2 >= units && big == 0)
         return Encoding::Utf32LE;
@@ -161,6 +161,16 @@ Encoding utf16ByZeros(std::string_view start)
     if (zeroFirst * 2 >= pairs && zeroSecond == 0)
         return Encoding::Utf16BE;
     return Encoding::Undecided;
+}
+
+// Text without zero bytes, nearly every file, is neither UTF-16 nor UTF-32: one look at the start
+// tells.
+Encoding byZeros(std::string_view start)
+{
+    if (start.substr(0, kSniff).find('\0') == std::string_view::npos)
+        return Encoding::Undecided;
+    const Encoding utf32 = utf32ByZeros(start);
+    return utf32 != Encoding::Undecided ? utf32 : utf16ByZeros(start);
 }
 
 // From the first byte that is not ASCII: UTF-8 unless most sequences there are ill-formed.
@@ -238,6 +248,24 @@ bool DecodingSource::fill()
     raw_.append(piece_.data(), static_cast<std::size_t>(n));
     ended_ = n == 0;
     return true;
+}
+
+// The first kSniff bytes, or all when there are fewer, read straight into raw_: an input that
+// comes in small pieces (a pipe, the tests) costs a read for each, not a pass through fill().
+bool DecodingSource::sniff()
+{
+    std::string& raw = raw_;
+    Source& in = in_;
+    raw.resize(kSniff);
+    std::size_t have = 0;
+    long n = 1;
+    while (have < kSniff && n > 0) {
+        n = in.read(raw.data() + have, kSniff - have);
+        have += static_cast<std::size_t>(std::max(n, 0L));
+    }
+    raw.resize(have);
+    ended_ = n == 0;
+    return n >= 0;
 }
 
 void DecodingSource::decide(Encoding encoding)
@@ -340,13 +368,10 @@ long DecodingSource::read(char* buffer, std::size_t size)
     };
     if (!started_) {
         // UTF-16 shows at the very start, by its byte order mark or its zero bytes.
-        while (raw_.size() < kSniff && !ended_) {
-            if (!fill())
-                return -1;
-        }
+        if (!sniff())
+            return -1;
         started_ = true;
         // A UTF-32LE mark starts as a UTF-16LE one does.
-        const Encoding byZeros = utf32ByZeros(raw_);
         if (raw_.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
             decide(Encoding::Utf32LE);
         else if (raw_.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
@@ -356,7 +381,7 @@ long DecodingSource::read(char* buffer, std::size_t size)
         else if (raw_.starts_with("\xFE\xFF"))
             decide(Encoding::Utf16BE);
         else
-            decide(byZeros != Encoding::Undecided ? byZeros : utf16ByZeros(raw_));
+            decide(byZeros(raw_));
     }
     for (;;) {
         if (decodedStart_ < decoded_.size())

@@ -48,6 +48,7 @@ public:
     std::deque<std::uint64_t>& utf8Lines() { return utf8Lines_; }
 
 private:
+    bool sniff();
     bool fill();
     void decide(Encoding encoding);
     void convert(bool atEnd);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -354,8 +355,10 @@ class XmlPart::Ahead {
 public:
     Ahead(zip_file_t* file, std::size_t chunk) : file_(file), chunk_(chunk)
     {
+        // Left as they are until inflated into: a small part fills only the start of one, and
+        // zeroing them all cost more than inflating it.
         for (Piece& p : pieces_)
-            p.bytes.resize(chunk);
+            p.bytes = std::make_unique_for_overwrite<char[]>(chunk);
         thread_ = std::thread([this] { inflate(); });
     }
     ~Ahead()
@@ -378,7 +381,7 @@ public:
         Piece& p = pieces_[taken_ % kPieces];
         const zip_int64_t n = p.size;
         if (n > 0)
-            std::memcpy(data, p.bytes.data(), static_cast<std::size_t>(n));
+            std::memcpy(data, p.bytes.get(), static_cast<std::size_t>(n));
         if (n > 0) { // the last piece (the end, or damage) stays, for every read after it
             ++taken_;
             --filled_;
@@ -391,7 +394,7 @@ public:
 private:
     static constexpr std::size_t kPieces = 4;
     struct Piece {
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes;
         zip_int64_t size = 0;
     };
     void inflate()
@@ -404,7 +407,7 @@ private:
                     return;
             }
             Piece& p = pieces_[made % kPieces]; // not among those filled: this thread's alone
-            p.size = zip_fread(file_, p.bytes.data(), chunk_);
+            p.size = zip_fread(file_, p.bytes.get(), chunk_);
             {
                 const std::lock_guard lock(mutex_);
                 ++filled_;
@@ -441,7 +444,7 @@ XmlPart::XmlPart(zip_file_t* file, Inflation& inflation, std::size_t maxGap, int
 {
     if (!parser_)
         throw std::bad_alloc();
-    events_.reserve(4096);
+    events_.reserve(256); // grows with a piece that holds more; a block of a few kilobytes
     prefixes_.emplace("xml", internUri("http://www.w3.org/XML/1998/namespace"));
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, Queued::start, Queued::end);

@@ -421,6 +421,8 @@ void TestRowsHostile::firstLinesThatSayWhy_data()
     QTest::newRow("Excel's hint line with another delimiter")
         << "sep=|\n" + QByteArray(table).replace(',', '|') << false
         << "é a indicação de delimitador do Excel, e só vírgula, ponto e vírgula ou tabulação";
+    QTest::newRow("only Excel's hint line, without a line ending")
+        << QByteArray("sep=;") << false << "o arquivo só tem a indicação de delimitador do Excel";
     QTest::newRow("title above the header")
         << "Coleção do laboratório, 2026\n\n" + table << false
         << "a linha 3 é que nomeia as quatro medidas: apague a(s) linha(s) acima dela";
