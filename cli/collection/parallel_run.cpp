@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -39,65 +38,6 @@ constexpr std::size_t kLongestStretch = std::size_t{8} << 20;
 constexpr std::size_t kPartOutput = std::size_t{1} << 18;
 // The least input a part is cut to when its rows come out much longer than they went in.
 constexpr std::size_t kLeastPartBytes = std::size_t{1} << 12;
-
-// A condition variable whose waiters stay awake for a moment before they sleep. Waking a thread
-// that sleeps costs the one that wakes it (on a virtual machine's idle core, about 16 us here,
-// and 40 us or more before the woken one runs), more than the rows of a small part, while the
-// steps of a run (small parts, the last parts of a run, its end) often come in quick
-// succession: a waiter still awake takes the step at its next look, and telling it costs
-// nothing.
-class Signal {
-public:
-    // After the change, made under the mutex that the waiters hold.
-    void notifyOne()
-    {
-        changes_.fetch_add(1);
-        if (awake_.load() == 0)
-            cv_.notify_one();
-    }
-    void notifyAll()
-    {
-        changes_.fetch_add(1);
-        cv_.notify_all();
-    }
-    // cv.wait(lock, ready), `lock` holding the mutex under which what `ready` reads is changed.
-    template <class Ready> void wait(std::unique_lock<std::mutex>& lock, Ready ready)
-    {
-        const auto until = std::chrono::steady_clock::now() + kStayAwake;
-        while (!ready()) {
-            const unsigned seen = changes_.load();
-            awake_.fetch_add(1);
-            lock.unlock();
-            bool changed = false;
-            for (unsigned i = 1; !changed; ++i) {
-                changed = changes_.load() != seen;
-                if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
-                    break;
-                relax();
-            }
-            lock.lock();
-            awake_.fetch_sub(1);
-            if (!changed) {
-                cv_.wait(lock, ready);
-                return;
-            }
-        }
-    }
-
-private:
-    static void relax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-
-    static constexpr auto kStayAwake = std::chrono::microseconds(50);
-
-    std::condition_variable cv_;
-    std::atomic<unsigned> changes_ = 0;
-    std::atomic<unsigned> awake_ = 0; // waiters looking awake, which notifyOne need not wake
-};
 
 struct Message {
     std::size_t row; // of the part, from 0
@@ -227,7 +167,7 @@ public:
             const std::lock_guard lock(mutex_);
             stop_ = true; // parts not yet begun are dropped
         }
-        wake_.notifyAll();
+        wake_.notify_all();
         for (const std::function<void()>& join : threads_)
             join();
     }
@@ -244,7 +184,7 @@ public:
             else
                 queue_.push_back(&part);
         }
-        wake_.notifyOne();
+        wake_.notify_one();
     }
 
     void waitFor(const Part& part)
@@ -277,13 +217,13 @@ private:
                 part->outOfMemory = outOfMemory;
                 part->done = true;
             }
-            done_.notifyAll();
+            done_.notify_all();
         }
     }
 
     std::function<void(Part&)> work_;
     std::mutex mutex_;
-    Signal wake_, done_; // a part given or stop_; a part done
+    std::condition_variable wake_, done_; // a part given or stop_; a part done
     std::deque<Part*> queue_;
     bool stop_ = false;
     std::vector<std::function<void()>> threads_; // each waits for its thread to end
@@ -369,7 +309,7 @@ public:
             }
             stopping_ = true;
         }
-        wake_.notifyOne();
+        wake_.notify_one();
         join_();
         join_ = nullptr;
         stopping_ = false;
@@ -395,7 +335,7 @@ private:
             std::move(given_.begin(), given_.end(), std::back_inserter(queue_));
             given_.clear();
         }
-        wake_.notifyOne();
+        wake_.notify_one();
     }
     void serve()
     {
@@ -432,7 +372,7 @@ private:
                     done_.push_back(std::move(step.part));
             }
             steps.clear();
-            room_.notifyAll();
+            room_.notify_all();
         }
     }
 
@@ -445,7 +385,7 @@ private:
     std::function<void()> join_; // while the thread runs
     std::vector<Step> given_;    // not yet handed over to the thread
     std::mutex mutex_;
-    Signal wake_, room_;
+    std::condition_variable wake_, room_;
     std::vector<Step> queue_;
     std::vector<std::unique_ptr<Part>> done_;
     std::size_t queuedBytes_ = 0;
