@@ -12,9 +12,9 @@ int main(int argc, char* argv[])
     if (!talumo::app::graphicalSessionNamed(argc, argv))
         return 1;
     talumo::app::exitCleanlyOnPlatformFailure();
-    talumo::app::FontSetUp fonts;
+    talumo::app::StartUpWorker worker(argc, argv);
     QApplication app(argc, argv);
-    fonts.wait(); // the program's own faces are added to the configuration read
+    worker.wait(); // the program's own faces are added to the configuration read
     talumo::app::prepareApplication(app);
 
     talumo::app::DesktopOperations operations;

@@ -8,25 +8,33 @@ class QApplication;
 
 namespace talumo::app {
 
-// Reads the font configuration (fontconfig's files and caches, several milliseconds, with the
-// desktop's faces of the families the program carries left out: faces/carried_faces.h) on a
-// worker thread while the main thread starts the toolkit, which needs no font until the first
-// window is built. Made first thing in main(); wait() before anything resolves or adds a font
-// (the program adds its own faces in prepareApplication()), so that the toolkit finds this
-// configuration and does not read one of its own.
-class FontSetUp {
+// Does on a worker thread, while the main thread starts the toolkit, what needs no window system:
+// reads the font configuration (fontconfig's files and caches, several milliseconds, with the
+// desktop's faces of the families the program carries left out: faces/carried_faces.h) and, on
+// Linux where the toolkit's accessibility goes through the session bus, opens the toolkit's
+// connection to that bus. Made first thing in main(), with main's arguments; wait() before
+// anything resolves or adds a font (the program adds its own faces in prepareApplication()), so
+// that the toolkit finds this configuration and does not read one of its own.
+class StartUpWorker {
 public:
-    FontSetUp();
-    ~FontSetUp();
-    FontSetUp(const FontSetUp&) = delete;
-    FontSetUp& operator=(const FontSetUp&) = delete;
+    StartUpWorker(int argc, char* argv[]);
+    ~StartUpWorker();
+    StartUpWorker(const StartUpWorker&) = delete;
+    StartUpWorker& operator=(const StartUpWorker&) = delete;
     void wait();
 
 private:
     std::thread worker_;
 };
 
-// What the program sets once before the first window, after FontSetUp::wait(): the faces the
+#if defined(__linux__)
+// Whether the toolkit's accessibility will connect to the session bus, which StartUpWorker then
+// opens: it does on X11 and Wayland, the platforms the toolkit starts where nothing names another
+// (the -platform option, else QT_QPA_PLATFORM); offscreen, as the tests run, it does not.
+bool platformUsesSessionBus(int argc, char* argv[]);
+#endif
+
+// What the program sets once before the first window, after StartUpWorker::wait(): the faces the
 // program carries, with the faces the layouts name mapped to them, the classic 3-D look and the
 // icon of every window.
 void prepareApplication(QApplication& app);

@@ -55,10 +55,10 @@ int main(int argc, char* argv[])
             steps.emplace_back(name, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     };
 
-    FontSetUp fonts;
+    StartUpWorker worker(argc, argv);
     QApplication app(argc, argv);
     step("application");
-    fonts.wait();
+    worker.wait();
     step("fonts");
     prepareApplication(app);
     step("prepared");

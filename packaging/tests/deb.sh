@@ -45,8 +45,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 # Computed from the program's libraries, and named because nothing links them.
-for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libxlsxwriter4 libzip4 \
-           qt6-translations-l10n; do
+for dep in libc6 libstdc++6 libqt6core6 libqt6dbus6 libqt6gui6 libqt6widgets6 libqt6svg6 libxlsxwriter4 \
+           libzip4 qt6-translations-l10n; do
     grep -qxF "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
 # The windows carry their faces: no font package is needed to run.
