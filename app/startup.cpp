@@ -47,17 +47,33 @@ namespace {
 // Linux starts a thread on the processor of the thread that creates it, and there the two take
 // turns until the scheduler moves one, often not before the main thread has started the toolkit:
 // the worker's few milliseconds then come out of the main thread's. The worker moves to any other
-// processor the program may use, first thing.
-void leaveProcessor(int processor)
-{
-    cpu_set_t allowed;
-    if (processor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
-        !CPU_ISSET(processor, &allowed))
-        return;
-    CPU_CLR(processor, &allowed);
-    if (CPU_COUNT(&allowed) > 0)
-        sched_setaffinity(0, sizeof allowed, &allowed);
-}
+// processor the program may use, first thing, and may use every one again once its own work
+// is done (the threads it starts for the toolkit take its processors).
+class ProcessorLeft {
+public:
+    explicit ProcessorLeft(int processor)
+    {
+        if (processor < 0 || sched_getaffinity(0, sizeof allowed_, &allowed_) != 0 ||
+            !CPU_ISSET(processor, &allowed_))
+            return;
+        cpu_set_t others = allowed_;
+        CPU_CLR(processor, &others);
+        left_ = CPU_COUNT(&others) > 0 && sched_setaffinity(0, sizeof others, &others) == 0;
+    }
+    ProcessorLeft(const ProcessorLeft&) = delete;
+    ProcessorLeft& operator=(const ProcessorLeft&) = delete;
+    void allowAgain()
+    {
+        if (left_)
+            sched_setaffinity(0, sizeof allowed_, &allowed_);
+        left_ = false;
+    }
+    ~ProcessorLeft() { allowAgain(); }
+
+private:
+    cpu_set_t allowed_{};
+    bool left_ = false;
+};
 #endif
 
 // The configuration the worker reads (fontconfig's, on Linux) lives as long as the program: in the
@@ -74,8 +90,9 @@ std::thread startWorker([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]
     QThread::currentThread();
     const bool sessionBus = platformUsesSessionBus(argc, argv);
     return std::thread([processor = sched_getcpu(), sessionBus] {
-        leaveProcessor(processor);
+        ProcessorLeft left(processor);
         faces::readFontConfiguration();
+        left.allowAgain();
         // The accessibility bridge asks for this connection as the first window is built, and
         // the main thread would wait for the bus to answer (or, without a bus, for libdbus to
         // give up looking for one), a few milliseconds; asked for here, the bridge finds it open.
