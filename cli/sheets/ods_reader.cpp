@@ -124,7 +124,8 @@ bool SheetSource::State::openOds(const std::string& sheet)
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;
-    xml->readAhead(); // nothing else is read from the container after the content
+    if (sheetBytes >= limits.aheadFrom)
+        xml->readAhead(); // nothing else is read from the container after the content
     // The tables' styles come first: those that hide a table.
     std::vector<std::string> hiddenStyles, names;
     std::vector<bool> hidden;

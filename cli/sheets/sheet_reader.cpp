@@ -741,7 +741,7 @@ bool SheetSource::next(InputRow& row)
     if (!s.rowsAheadTried) {
         s.rowsAheadTried = true;
         try {
-            if (s.failure.empty() && !s.ended && s.sheetBytes >= s.limits.rowsAheadFrom)
+            if (s.failure.empty() && !s.ended && s.sheetBytes >= s.limits.aheadFrom)
                 s.rowsAhead = std::make_shared<RowsAhead>(s);
         } catch (const std::system_error&) {
             // No thread to be had: the rows are made here as they are taken.

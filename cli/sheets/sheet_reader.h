@@ -61,9 +61,10 @@ struct SheetLimits {
     // heldRowBytes of them, and given once the areas are known.
     std::uint64_t mergesAlongsideFrom = std::uint64_t{16} << 20;
     std::size_t heldRowBytes = std::size_t{64} << 20;
-    // From a sheet part of this size (inflated, as the container says) the rows are made on a
-    // thread of their own, ahead of the runner's work on them.
-    std::uint64_t rowsAheadFrom = std::uint64_t{1} << 20;
+    // From a sheet part of this size (inflated, as the container says) the part is inflated on a
+    // thread of its own ahead of its parsing, and its rows are made on another ahead of the
+    // runner's work on them; a smaller one is read on the caller's thread alone.
+    std::uint64_t aheadFrom = std::uint64_t{1} << 20;
 };
 
 class SheetSource final : public RowSource {

@@ -257,7 +257,8 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;
-    xml->readAhead(); // nothing else is read from the container after the sheet
+    if (sheetBytes >= limits.aheadFrom)
+        xml->readAhead(); // nothing else is read from the container after the sheet
     while (step(*xml, sheetPart)) {
         if (xml->isStartElement() && xml->name() == "sheetData")
             return true;

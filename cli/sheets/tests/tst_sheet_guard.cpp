@@ -672,18 +672,18 @@ void TestSheetGuard::mergedAreasFoundAlongside()
     talumo::batch::SheetLimits limits;
     limits.maxMergedAreas = static_cast<std::size_t>(mergedAreas);
     limits.mergesAlongsideFrom = kNever;
-    limits.rowsAheadFrom = kNever;
+    limits.aheadFrom = kNever;
     talumo::batch::SheetSource first(limits);
     const QStringList expected = readAll(first, first.open(name));
 
     struct Way {
-        std::uint64_t mergesAlongsideFrom, rowsAheadFrom;
+        std::uint64_t mergesAlongsideFrom, aheadFrom;
         std::size_t heldRowBytes;
     };
     for (const Way way : {Way{0, kNever, std::size_t{64} << 20}, Way{0, kNever, 1},
                           Way{kNever, 0, 1}, Way{0, 0, std::size_t{64} << 20}, Way{0, 0, 1}}) {
         limits.mergesAlongsideFrom = way.mergesAlongsideFrom;
-        limits.rowsAheadFrom = way.rowsAheadFrom;
+        limits.aheadFrom = way.aheadFrom;
         limits.heldRowBytes = way.heldRowBytes;
         talumo::batch::SheetSource fromFile(limits);
         QCOMPARE(readAll(fromFile, fromFile.open(name)), expected);
