@@ -48,6 +48,7 @@ void StartupTest::sessionBusPlatforms()
     QFETCH(QByteArray, env);
     QFETCH(QStringList, args);
     QFETCH(bool, expected);
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
     if (envSet)
         qputenv("QT_QPA_PLATFORM", env);
@@ -57,11 +58,15 @@ void StartupTest::sessionBusPlatforms()
     for (const QString& a : args)
         texts.push_back(a.toUtf8());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (QByteArray& t : texts)
         argv.push_back(t.data());
     argv.push_back(nullptr);
     const bool uses = platformUsesSessionBus(static_cast<int>(texts.size()), argv.data());
-    qputenv("QT_QPA_PLATFORM", saved);
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", saved);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
     QCOMPARE(uses, expected);
 }
 
