@@ -87,6 +87,17 @@ std::string zipFailure(int error)
     return "a planilha está danificada ou cortada (" + why + ")";
 }
 
+// An archive over bytes in memory, which another archive may read at the same time; null with
+// `error`.
+zip_t* openArchive(std::string_view bytes, zip_error_t& error)
+{
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (source && !zip)
+        zip_source_free(source);
+    return zip;
+}
+
 #ifndef _WIN32
 // A container file read with pread() at each archive's own offset, so that two archives over one
 // open file can read on two threads at once (libzip's file source moves the descriptor's offset,
@@ -181,6 +192,17 @@ zip_t* openArchive(const std::shared_ptr<const OpenFile>& file, zip_error_t& err
     return zip;
 }
 #endif
+
+// Another archive over the same container, for another thread; null where it cannot be had (the
+// reading then goes on with the one archive).
+template <typename Container> zip_t* secondArchive(const Container& container)
+{
+    zip_error_t ignored;
+    zip_error_init(&ignored);
+    zip_t* view = openArchive(container, ignored);
+    zip_error_fini(&ignored);
+    return view;
+}
 
 } // namespace
 
@@ -680,13 +702,7 @@ bool SheetSource::open(const std::string& path, const std::string& sheet)
                 return s.fail("não foi possível abrir a planilha: " + errorText(system));
             return s.fail(zipFailure(code));
         }
-        s.secondView = [file] {
-            zip_error_t ignored;
-            zip_error_init(&ignored);
-            zip_t* view = openArchive(file, ignored);
-            zip_error_fini(&ignored);
-            return view;
-        };
+        s.secondView = [file] { return secondArchive(file); };
         return s.start(file->size, sheet);
     }
     ::close(fd);
@@ -708,23 +724,12 @@ bool SheetSource::openBytes(std::string_view bytes, const std::string& sheet)
     State& s = *state_;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (source)
-        s.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    s.zip = openArchive(bytes, error);
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
-    if (!s.zip) {
-        if (source)
-            zip_source_free(source);
+    if (!s.zip)
         return s.fail(zipFailure(code));
-    }
-    s.secondView = [bytes]() -> zip_t* {
-        zip_source_t* again = zip_source_buffer_create(bytes.data(), bytes.size(), 0, nullptr);
-        zip_t* view = again ? zip_open_from_source(again, ZIP_RDONLY, nullptr) : nullptr;
-        if (again && !view)
-            zip_source_free(again);
-        return view;
-    };
+    s.secondView = [bytes] { return secondArchive(bytes); };
     return s.start(bytes.size(), sheet);
 }
 

@@ -149,7 +149,7 @@ struct SheetSource::State : SheetGuard {
     bool readStyles(const std::string& name);
     bool readSharedStrings(const std::string& name);
     bool readMerges(const std::string& name);
-    bool findMerges(const std::string& name);
+    bool findMerges();
     void holdRowsUntilMerges();
     bool emptyRow();
     bool openOds(const std::string& sheet);

@@ -247,13 +247,13 @@ bool SheetSource::State::openXlsx(const std::string& sheet)
                     "\" não aponta para parte nenhuma");
     if (target->second.empty())
         return fail("a folha \"" + sheetName + "\" aponta para fora da planilha; recusada");
-    if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
-        (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
-        !findMerges(target->second))
-        return false;
-
     sheetPart = target->second;
     sheetBytes = inflatedSize(sheetPart);
+    if ((!targets.styles.empty() && !readStyles(targets.styles)) ||
+        (!targets.sharedStrings.empty() && !readSharedStrings(targets.sharedStrings)) ||
+        !findMerges())
+        return false;
+
     xml = openPart(sheetPart, true);
     if (!xml)
         return false;
@@ -403,15 +403,14 @@ struct SheetSource::State::MergesScan {
     }
 };
 
-// The merged areas of the sheet part `name`: a large part's looked for alongside the rows (an
+// The merged areas of the sheet's part: a large part's looked for alongside the rows (an
 // inflation of the whole part that would otherwise come before the first row), a small one's at
 // once, as where no second view or thread can be had.
-bool SheetSource::State::findMerges(const std::string& name)
+bool SheetSource::State::findMerges()
 {
-    zip_t* view =
-        secondView && inflatedSize(name) >= limits.mergesAlongsideFrom ? secondView() : nullptr;
+    zip_t* view = secondView && sheetBytes >= limits.mergesAlongsideFrom ? secondView() : nullptr;
     if (!view)
-        return readMerges(name);
+        return readMerges(sheetPart);
     auto scan = std::make_shared<MergesScan>();
     State& t = scan->state;
     t.zip = view;
@@ -422,7 +421,7 @@ bool SheetSource::State::findMerges(const std::string& name)
     t.copiedBytes = copiedBytes;
     t.abandoned = &scan->abandon;
     try {
-        scan->thread = std::thread([&s = *scan, name] {
+        scan->thread = std::thread([&s = *scan, name = sheetPart] {
             try {
                 s.state.readMerges(name);
             } catch (...) {
@@ -431,7 +430,7 @@ bool SheetSource::State::findMerges(const std::string& name)
             s.done = true;
         });
     } catch (const std::system_error&) {
-        return readMerges(name); // no thread to be had
+        return readMerges(sheetPart); // no thread to be had
     }
     mergesScan = std::move(scan);
     return true;
