@@ -370,6 +370,12 @@ bool openInput(const Request& request, const QString& inName, CollectionInput& i
         head.resize(std::fread(head.data(), 1, head.size(), input.in));
         switch (kindOfHead(head)) {
         case FileKind::Zip:
+            // Opened again by its name and read from its end: a pipe's bytes would be gone.
+            if (!isRegularFile(fileno(input.in)))
+                return failIn(QStringLiteral(
+                    "é uma planilha, que precisa ser um arquivo comum (um pipe ou um dispositivo "
+                    "não pode ser lido a partir do fim); grave-a num arquivo e dê o nome dele em "
+                    "--entrada"));
             input.spreadsheet = true;
             break;
         case FileKind::OleCompound:

@@ -25,6 +25,10 @@ std::filesystem::path fileSystemPath(const std::string& path);
 // replace or grow.
 bool sameOpenFile(int in, int out, const std::string& path = std::string());
 
+// Whether descriptor `fd` is open on a regular file, which can be read from any point (not a
+// pipe, a terminal or another device).
+bool isRegularFile(int fd);
+
 #ifdef _WIN32
 // `utf8` as UTF-16, for the wide-character calls (invalid bytes become U+FFFD).
 std::wstring wideName(std::string_view utf8);

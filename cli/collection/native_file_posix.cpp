@@ -27,4 +27,10 @@ bool sameOpenFile(int in, int out, const std::string& path)
     return got == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace talumo::batch

@@ -112,4 +112,9 @@ bool sameOpenFile(int in, int out, const std::string& path)
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+bool isRegularFile(int fd)
+{
+    return ::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) == FILE_TYPE_DISK;
+}
+
 } // namespace talumo::batch

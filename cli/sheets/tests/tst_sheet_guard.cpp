@@ -15,6 +15,7 @@
 #include <zip.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -178,6 +179,7 @@ private slots:
     void hiddenFirstSheet_data();
     void hiddenFirstSheet();
     void spreadsheetOnStandardInput();
+    void spreadsheetThroughAPipe();
     void inflationEarnedByCells_data();
     void inflationEarnedByCells();
     void namespacesInScope_data();
@@ -414,6 +416,33 @@ void TestSheetGuard::spreadsheetOnStandardInput()
     QVERIFY(!QFile::exists(out));
     // Named, the same file is read.
     QCOMPARE(cli({QStringLiteral("--entrada"), in, QStringLiteral("-o"), out}).exitCode, 0);
+}
+
+// Named, a pipe that carries a spreadsheet is refused with the reason, as standard input is:
+// its bytes cannot be read again from the end.
+void TestSheetGuard::spreadsheetThroughAPipe()
+{
+#ifdef _WIN32
+    QSKIP("Windows has no FIFO in its filesystems");
+#else
+    const QString sheet = path(QStringLiteral("entrada.xlsx"));
+    writeZip(sheet, xlsx(worksheet(kHeader + kSkull)));
+    const QString fifo = path(QStringLiteral("fila.xlsx"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), sheet, fifo});
+    QVERIFY(writer.waitForStarted());
+    const QString out = path(QStringLiteral("saida.csv"));
+    const Output o = cli({QStringLiteral("--entrada"), fifo, QStringLiteral("-o"), out});
+    writer.kill();
+    writer.waitForFinished();
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.errText().contains(fifo + QStringLiteral(": é uma planilha, que precisa ser um "
+                                                        "arquivo comum")),
+             qPrintable(o.errText()));
+    QVERIFY(!QFile::exists(out));
+#endif
 }
 
 // What may be inflated grows with the rows and cells read: a sheet of many cells is read whole
