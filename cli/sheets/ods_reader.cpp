@@ -197,7 +197,7 @@ bool SheetSource::State::odsRow()
         earn(1, 0);
         cells.clear();
         notesOfRow.clear();
-        if (!odsCells(first))
+        if (!odsCells(first, repeated))
             return false;
         if (cells.empty() && notesOfRow.empty() &&
             !coveredBelow(
@@ -223,8 +223,9 @@ bool SheetSource::State::odsRow()
     return false;
 }
 
-// The cells of the ODS row `row` just started, to its end, into `cells`.
-bool SheetSource::State::odsCells(std::uint64_t row)
+// The cells of the ODS row `row` just started, to its end, into `cells`; the row stands for
+// `repeated` rows, each with the same cells.
+bool SheetSource::State::odsCells(std::uint64_t row, std::uint64_t repeated)
 {
     std::uint64_t column = 0;
     while (step(*xml, sheetPart)) {
@@ -261,8 +262,13 @@ bool SheetSource::State::odsCells(std::uint64_t row)
             Merge m{};
             m.firstRow = static_cast<std::uint32_t>(row);
             m.firstColumn = static_cast<std::uint32_t>(column);
+            // Each of the repeated rows starts the same area with the same value: together
+            // they are one area over all of them.
             m.lastRow = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(row + rowsSpanned - 1, limits.maxRows));
+                std::min<std::uint64_t>(row + rowsSpanned - 1 + (repeated - 1), limits.maxRows));
+            if (repeated > 1)
+                m.eachRowsHeight = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(rowsSpanned, m.lastRow - m.firstRow + 1));
             m.lastColumn = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(column + columnsSpanned - 1, limits.maxColumns));
             if (!addMerge(std::move(m)))

@@ -443,6 +443,15 @@ bool SheetSource::State::addMerge(Merge m)
     return true;
 }
 
+std::string Merge::nameAt(std::uint32_t row) const
+{
+    if (eachRowsHeight == 0)
+        return name;
+    const std::uint32_t first = std::max(firstRow, std::min(row, lastRow - eachRowsHeight + 1));
+    return columnLetters(firstColumn) + std::to_string(first) + ":" + columnLetters(lastColumn) +
+           std::to_string(first + eachRowsHeight - 1);
+}
+
 // The row read into `cells` as the runner's row: the header's number of fields (more when
 // cells lie past it), merged areas filled in, the texts within the row limit.
 bool SheetSource::State::giveRow(InputRow& row)
@@ -515,7 +524,7 @@ bool SheetSource::State::giveRow(InputRow& row)
                 continue;
             if (!put(c, *m.value))
                 break;
-            row.notes.push_back({c, "valor da célula mesclada " + m.name});
+            row.notes.push_back({c, "valor da célula mesclada " + m.nameAt(rowNumber)});
         }
     }
     record.fields.assign(texts.begin(), texts.end());

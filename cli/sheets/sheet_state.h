@@ -36,6 +36,12 @@ struct Merge {
     std::uint32_t firstRow, lastRow, firstColumn, lastColumn;
     std::optional<CellValue> value; // the top left cell's, once its row is read
     std::string name;               // "A2:B3"
+    // In an ODS row repeated, each of its rows starts an area this many rows tall with the same
+    // value: this area is their union (0: a single area).
+    std::uint32_t eachRowsHeight = 0;
+
+    // The name of the area, or of the repeated row's area, that covers row `row`.
+    std::string nameAt(std::uint32_t row) const;
 };
 
 struct XlsxTargets;
@@ -167,7 +173,7 @@ struct SheetSource::State : SheetGuard {
     }
     bool xlsxCellValue(const XlsxCellXml& c, std::uint32_t column, CellValue& cell);
     bool odsRow();
-    bool odsCells(std::uint64_t row);
+    bool odsCells(std::uint64_t row, std::uint64_t repeated);
     CellValue odsCell(const OdsCellXml& c, std::string shown, std::uint64_t column,
                       std::uint64_t row);
     std::string xlsxText(XmlPart& from, const std::string& name);

@@ -190,6 +190,7 @@ private slots:
     void mergedAreasFoundAlongside_data();
     void mergedAreasFoundAlongside();
     void heldRowsComeBackWhole();
+    void repeatedRowsKeepTheirAreas();
     void threadsThatCannotStart_data();
     void threadsThatCannotStart();
 
@@ -722,6 +723,30 @@ void TestSheetGuard::mergedAreasFoundAlongside()
                                    bytes.constData(), static_cast<std::size_t>(bytes.size())))),
             expected);
     }
+}
+
+// An ODS row repeated stands for that many rows with the same cells, an area spanned in it
+// included: every one of them gives the area's value to the cells it covers, not the first alone.
+void TestSheetGuard::repeatedRowsKeepTheirAreas()
+{
+    const QString in = path(QStringLiteral("entrada.ods"));
+    writeZip(in, odsSheet("<table:table-row table:number-rows-repeated=\"3\">" +
+                          odsNumber("34", R"( table:number-columns-spanned="2")") +
+                          "<table:covered-table-cell/>" + odsNumber("93") + odsNumber("122") +
+                          "</table:table-row>" + kOdsSkull));
+    talumo::batch::SheetSource source;
+    const QStringList seen = readAll(source, source.open(QFile::encodeName(in).toStdString()));
+    const QString number = QString::number(static_cast<int>(talumo::batch::CellType::Number));
+    QCOMPARE(seen.size(), 6); // the header, three rows, the skull, how it ended
+    for (int row = 2; row <= 4; ++row) {
+        QCOMPARE(seen[row - 1], QStringLiteral("%2: [34 %1 34] [34 %1 34] [93 %1 93] [122 %1 122]"
+                                               " {1 valor da célula mesclada A%2:B%2}")
+                                    .arg(number)
+                                    .arg(row));
+    }
+    QVERIFY2(seen[4].startsWith(QStringLiteral("5: [34 %1 34] [41 %1 41]").arg(number)),
+             qPrintable(seen[4]));
+    QCOMPARE(seen[5], QStringLiteral("failure: "));
 }
 
 // Rows held while the areas are looked for come back as they went in, in order: every cell's
