@@ -8,7 +8,6 @@
 // carries the input's own fields through byte for byte. (fuzz_parts compares the run in parts
 // on several threads with the run whole.)
 #include "cli/collection/batch.h"
-#include "cli/collection/runner.h"
 #include "cli/collection/text_util.h"
 #include "cli/csv/csv_reader.h"
 #include "cli/csv/input_encoding.h"
