@@ -98,15 +98,6 @@ fuzzing::WholeRun whole;
 
 } // namespace
 
-// AddressSanitizer records where every block was allocated and freed: twelve frames rather than
-// thirty still reach from the allocation through the run to this target, for less. ASAN_OPTIONS
-// overrides it, for the whole stacks when replaying a failing input.
-extern "C" const char*
-__asan_default_options() // NOLINT(bugprone-reserved-identifier): the sanitizer's own hook
-{
-    return "malloc_context_size=12";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)

@@ -104,16 +104,6 @@ struct Kept {
 
 } // namespace
 
-// AddressSanitizer records where every block was allocated and freed, and each input allocates
-// a few hundred: twelve frames rather than thirty save about a twentieth of the time and mostly
-// still reach from the allocation through the run to this target. ASAN_OPTIONS overrides it, for
-// the whole stacks when replaying a failing input.
-extern "C" const char*
-__asan_default_options() // NOLINT(bugprone-reserved-identifier): the sanitizer's own hook
-{
-    return "malloc_context_size=12";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)

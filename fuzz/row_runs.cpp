@@ -125,3 +125,13 @@ bool sameCounts(const Result& a, const Result& b)
 }
 
 } // namespace talumo::fuzzing
+
+// AddressSanitizer records where every block was allocated and freed, and each input of the
+// row path's targets allocates some eighty: twelve frames rather than thirty save about a
+// twentieth of the time and mostly still reach from the allocation through the run to the
+// target. ASAN_OPTIONS overrides it, for the whole stacks when replaying a failing input.
+extern "C" const char*
+__asan_default_options() // NOLINT(bugprone-reserved-identifier): the sanitizer's own hook
+{
+    return "malloc_context_size=12";
+}

@@ -3,8 +3,9 @@
 #pragma once
 
 // What the targets over the batch tool's row path share: the options an input's first byte
-// chooses, a source that gives the file in pieces of a chosen size, and a run of the file whole
-// that the other runs are compared with as their bytes come.
+// chooses, a source that gives the file in pieces of a chosen size, a run of the file whole
+// that the other runs are compared with as their bytes come, and (row_runs.cpp) the length of
+// the allocation stacks AddressSanitizer records.
 
 #include "cli/collection/batch.h"
 #include "cli/collection/runner.h"
